@@ -1,0 +1,44 @@
+// The profile sum of squares of one constant j of a fit of several:
+//
+//   RSS_p(c) = min over the other constants m of RSS, with constant j held at c.
+//
+// The minimum is found by Gauss-Newton steps, (J_m^T J_m) d = J_m^T r, r = measured -
+// simulated, each halved until it lowers RSS, with J_m the Jacobian of the other constants at
+// the optimum (worked out afresh once when the steps are slow). The first start is what the
+// covariance C of the fit predicts for c (the regression of c_m on c_j),
+//
+//   c_m(c) = c_m* + C_mj / C_jj (c - c_j*),
+//
+// later ones the line through the two points of the profile already found nearest to c.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "statistics/evaluation.h"
+#include "statistics/fit_space.h"
+#include "statistics/standard_errors.h"
+
+class ConstantProfile {
+  public:
+    // space: the fit's space; at: the evaluation at its optimum; columns: d sim / d c of each
+    // free constant there, in order; constant: j, one of the free constants.
+    ConstantProfile(const FitSpace& space, const Evaluation& at, const Covariance& covariance,
+                    const std::vector<std::vector<double>>& columns, int constant);
+
+    double operator()(double c);  // RSS_p(c)
+
+  private:
+    std::vector<double> point_of(const std::vector<double>& others) const;
+    std::vector<double> start_for(double c) const;
+
+    FitSpace space_;                            // constant j held, the others free
+    int constant_;                              // j
+    std::vector<int> others_;                   // their indices
+    std::vector<double> optimum_;               // their values at the optimum
+    std::vector<double> slope_;                 // C_mj / C_jj, 0 where C is undefined
+    std::vector<std::vector<double>> columns_;  // J_m at the optimum
+    double centre_;                             // c_j*
+    // The points of the profile found so far: c_j, and the c_m that minimise RSS there.
+    std::vector<std::pair<double, std::vector<double>>> found_;
+};
