@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/units.h"
@@ -34,6 +35,10 @@ struct LeftOut {
     std::string reason;
 };
 
+// What a curve's values are a measure of. A product's concentration is n (S0 - S), n its
+// stoichiometry; a signal is blank + factor x concentration.
+enum class Measured { SUBSTRATE, PRODUCT };
+
 struct SourceCurve {
     std::string name;            // measurement name or column header
     std::string measurement_id;  // EnzymeML only
@@ -46,6 +51,19 @@ struct SourceCurve {
     std::string nominal_from;  // "prepared", "header '2.5 uM'", "--s0"
     std::vector<SourcePoint> points;
     std::vector<LeftOut> left_out;
+
+    // What was measured (the reader fills what its source says; the layout file may say it
+    // for tables). A value read as a signal is already a concentration here when the reader
+    // was given the factor: `signal_factor` and `blank` then say how it was converted.
+    Measured measured = Measured::SUBSTRATE;
+    double stoichiometry = 1.0;           // product formed per substrate consumed
+    std::string product_species;          // EnzymeML: the product's species id
+    std::optional<double> signal_factor;  // signal per unit of `conc`, when values were signals
+    double blank = 0.0;                   // subtracted from the signal before dividing
+    std::optional<double> enzyme;         // the enzyme's concentration, in `enzyme_unit`
+    Unit enzyme_unit;
+    std::string well;                                          // "A1", when the source names one
+    std::vector<std::pair<std::string, std::string>> labels;  // group labels: column, value
 };
 
 struct Dataset {

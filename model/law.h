@@ -1,0 +1,58 @@
+// A rate law as a value: what it is called, its formula, its constants with their roles and
+// meanings, and which exact solution its curves have. One process can hold every law of the
+// program table and fit each in turn; nothing here depends on the build.
+//
+//   dS/dt = -rate(S; S0, t, k),   S(0) = S0,
+//
+// with k the law's constants in the order of the parameter file: k[0] Km, k[1] Vmax, then
+// the law's further constants.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A law has at most this many constants (the fixed arrays of a curve's derivatives).
+constexpr int MAX_LAW_CONSTANTS = 4;
+
+// The part a constant plays, which decides what holding it at 0 or letting it grow does.
+enum class ConstantRole {
+    AFFINITY,      // a Michaelis constant: the concentration of half the maximal rate
+    MAXIMAL_RATE,  // scales every rate: at 0 nothing moves
+    DIVISOR,       // divides a concentration in the law: without bound it has no effect
+    DECAY_RATE,    // a first-order rate per time unit: at 0 it has no effect
+};
+
+struct LawConstant {
+    std::string name;     // as people write it: "Km", "Vmax"
+    ConstantRole role;    // see above
+    std::string meaning;  // one line for messages, lower case, no full stop
+};
+
+// How a law's curves are computed, exactly in every case:
+enum class LawForm {
+    MICHAELIS_MENTEN,      // S = Km W((S0/Km) e^((S0 - Vmax t)/Km)), Lambert's W
+    PRODUCT_INHIBITION,    // t(S) written out, solved for S per point
+    SUBSTRATE_INHIBITION,  // t(S) written out, solved for S per point
+    ENZYME_INACTIVATION,   // Michaelis-Menten at tau = (1 - e^(-kd t)) / kd
+    ODE,                   // no integrated form: an error-controlled integrator
+};
+
+struct Law {
+    std::string id;        // the law's header name in the program table: "michaelis_menten_law"
+    std::string name;      // "competitive product inhibition"
+    std::string formula;   // "dS/dt = -Vmax S / (Km (1 + (S0 - S) / Kp) + S)"
+    std::string equation;  // the right-hand side for other programs, in S, S0, t and the names
+    std::vector<LawConstant> constants;
+    LawForm form;
+    // The constant the law tends to Michaelis-Menten without (a divisor growing without bound,
+    // a decay rate at 0), -1 for none; and what it is then.
+    int limit_constant = -1;
+};
+
+// Every law of the program table, in its order.
+const std::vector<Law>& every_law();
+// The law of that id, or null.
+const Law* law_with_id(const std::string& id);
+
+// dS/dt at S (a negative number where the substrate is consumed); t from the start.
+double law_rate(const Law& law, const double* k, double s, double s0, double t);
