@@ -1,4 +1,4 @@
-#include "statistics/free_fit.h"
+#include "program_fit/free_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "simulation/rate_law.h"
-#include "statistics/constant_profile.h"
-#include "statistics/fit_space.h"
-#include "statistics/gauss_newton.h"
-#include "statistics/levenberg_marquardt.h"
-#include "statistics/lockstep.h"
+#include "program_fit/constant_profile.h"
+#include "program_fit/fit_space.h"
+#include "program_fit/gauss_newton.h"
+#include "program_fit/levenberg_marquardt.h"
+#include "program_fit/lockstep.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 
 struct SignStretch {
     int curve;        // from 0

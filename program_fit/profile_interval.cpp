@@ -1,4 +1,4 @@
-#include "statistics/profile_interval.h"
+#include "program_fit/profile_interval.h"
 
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/tools/roots.hpp>

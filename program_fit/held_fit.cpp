@@ -1,11 +1,11 @@
-#include "statistics/held_fit.h"
+#include "program_fit/held_fit.h"
 
 #include <cmath>
 #include <limits>
 
 #include "simulation/objective.h"
 #include "simulation/workspace.h"
-#include "statistics/standard_errors.h"
+#include "program_fit/standard_errors.h"
 
 namespace {
 

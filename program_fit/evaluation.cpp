@@ -1,4 +1,4 @@
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 
 #include <algorithm>
 #include <limits>

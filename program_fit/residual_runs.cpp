@@ -1,4 +1,4 @@
-#include "statistics/residual_runs.h"
+#include "program_fit/residual_runs.h"
 
 #include <algorithm>
 #include <boost/math/distributions/normal.hpp>

@@ -1,10 +1,10 @@
-#include "statistics/levenberg_marquardt.h"
+#include "program_fit/levenberg_marquardt.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "statistics/gauss_newton.h"
-#include "statistics/standard_errors.h"
+#include "program_fit/gauss_newton.h"
+#include "program_fit/standard_errors.h"
 
 namespace {
 

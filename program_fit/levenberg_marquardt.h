@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
 
 struct MarquardtFit {
     std::vector<double> x;  // the point reached, in the space's coordinates

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "problem/records.h"
-#include "statistics/fit_space.h"
+#include "program_fit/fit_space.h"
 
 struct Evaluation {
     double sum_of_squares;
