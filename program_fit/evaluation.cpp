@@ -73,3 +73,17 @@ std::vector<Evaluation> evaluate_constants(const std::vector<ConstantValues>& co
     }
     return each;
 }
+
+std::vector<CurveSigns> residual_signs(const Evaluation& e) {
+    const PlotSet& plots = *fit_workspace.plot_set;
+    std::vector<CurveSigns> curves(plots.plotCount);
+    for (int p = 0; p < plots.plotCount; ++p) {
+        const Plot& plot = plots.plot[p];
+        for (int i = 0; i < plot.pointCount; ++i) {
+            if (!point_compared(plot, e.points_sampled[p], i)) continue;
+            curves[p].residuals.push_back(plot.point[i].concentration[0] - e.simulated[p][i]);
+            curves[p].points.push_back(i);
+        }
+    }
+    return curves;
+}

@@ -206,7 +206,7 @@ FreeFit fit_at(const std::vector<double>& point, int n, const Evaluation& at,
     free.columns = columns;
     free.space_covariance = gauss_newton_covariance(columns, free.sum_of_squares / (n - CONSTANTS));
     free.covariance = by_constant(free.space_covariance, free.space);
-    free.runs = residual_runs(at);
+    free.runs = residual_runs(residual_signs(at));
     return free;
 }
 

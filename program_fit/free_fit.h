@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "program_fit/evaluation.h"
-#include "program_fit/profile_interval.h"
-#include "program_fit/residual_runs.h"
+#include "statistics/profile_interval.h"
+#include "statistics/residual_runs.h"
 #include "program_fit/standard_errors.h"
 
 struct FreeFit {

@@ -10,8 +10,8 @@
 #include "simulation/fit.h"
 #include "program_fit/evaluation.h"
 #include "program_fit/fit_space.h"
-#include "program_fit/profile_interval.h"
-#include "program_fit/residual_runs.h"
+#include "statistics/profile_interval.h"
+#include "statistics/residual_runs.h"
 
 struct HeldFit {
     FitSpace space;       // constant 0 free, the others held

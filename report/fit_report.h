@@ -9,7 +9,7 @@
 #include "checks/warning.h"
 #include "problem/records.h"
 #include "program_fit/free_fit.h"
-#include "program_fit/residual_runs.h"
+#include "statistics/residual_runs.h"
 
 // One measured point of a curve, as the fit saw it.
 struct PointRow {
