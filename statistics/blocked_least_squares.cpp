@@ -79,6 +79,7 @@ Block eliminate(const MatrixXd& a, const std::vector<int>& constants, double lam
 // The block's constants from those after it: z = R^-1 (s - S y), in natural order.
 VectorXd back_substitute(const Block& b, const VectorXd& later) {
     const Index k = static_cast<Index>(b.constants.size());
+    if (k == 0) return VectorXd();
     VectorXd z = b.s;
     if (later.size() > 0) z -= b.S * later;
     z = b.R.triangularView<Eigen::Upper>().solve(z);
