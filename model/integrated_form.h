@@ -16,15 +16,17 @@
 //
 // tau = Vmax t (for Km = 0, A = 0: S is used up at tau = R, and u <= -ln(1 - tau/R) before),
 // and a bracketed, safeguarded Newton iteration (model/bracketed_newton.h) finds it. It starts
-// from the curve of the same A and R shaped as Michaelis-Menten's,
+// from the curve of the same A, R and B shaped as Michaelis-Menten's,
 //
-//   A u + R (1 - e^(-u)) = tau,
+//   A u + R (1 - e^(-kappa u)) = tau,   kappa = (B - A)/R,
 //
-// solved by Lambert's W: product inhibition's own curve (so one step confirms it), and below
-// substrate inhibition's, with its asymptote (so the start lies just above the root). When the
-// times ascend, the root of the previous time raises the bracket's lower end. The cost is a few
-// steps per point, whatever the span. The derivatives follow from G = T(u; k, S0) - Vmax t = 0 by
-// implicit differentiation, S = S0 e^(-u):
+// solved by Lambert's W: product inhibition's own curve (kappa = 1: one step confirms it), and
+// substrate inhibition's wherever one term of its denominator rules (kappa = 1 where Km + S
+// does, 2 where S^2/Ksi does). When the times ascend, the root of the previous time raises the
+// bracket's lower end, and substrate inhibition starts from the shaped curve of the rest of
+// the curve from there. The cost is a few steps per point (1 for product inhibition, 2 to 4 for
+// substrate inhibition), whatever the span. The derivatives follow from G = T(u; k, S0) - Vmax t
+// = 0 by implicit differentiation, S = S0 e^(-u):
 //
 //   dS/dk_j = S (dT/dk_j) / T',   dS/dVmax = -S t / T',   dS/dS0 = S/S0 + S (dT/dS0) / T',
 //   dS/dt = -Vmax S / T'.
