@@ -140,6 +140,14 @@ MatrixXd curve_rows(const CurveResiduals& c, const std::vector<Columns>& levels,
     return a;
 }
 
+// Rows that keep |A v| for every v: R of A's QR, at most as many rows as A has columns. A
+// curve's rows shrink to a handful before they are stacked with the others'.
+MatrixXd compressed(const MatrixXd& a) {
+    if (a.rows() <= a.cols()) return a;
+    const Eigen::HouseholderQR<MatrixXd> qr(a);
+    return qr.matrixQR().topRows(a.cols()).triangularView<Eigen::Upper>();
+}
+
 MatrixXd stacked(const std::vector<MatrixXd>& parts, Index width) {
     Index rows = 0;
     for (const MatrixXd& p : parts)
@@ -192,11 +200,11 @@ Elimination eliminate_all(const Model& m, const Linearisation& at,
             e.curves[c] =
                 eliminate(curve_rows(curve, levels, scales), levels[0].constants, lambda, rest);
             width = rest.cols();
-            group_rows.push_back(std::move(rest));
+            group_rows.push_back(compressed(rest));
         }
         MatrixXd rest;
         e.groups[g] = eliminate(stacked(group_rows, width), group_constants, lambda, rest);
-        shared_rows.push_back(std::move(rest));
+        shared_rows.push_back(compressed(rest));
     }
     MatrixXd rest;
     e.shared = eliminate(stacked(shared_rows, static_cast<Index>(shared_constants.size()) + 1),
