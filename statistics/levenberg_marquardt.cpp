@@ -55,10 +55,14 @@ bool logarithmic(const Parameter& p) {
 
 // The Jacobian by the logarithms of the logarithmic constants: dm/d ln x = x dm/dx.
 Linearisation on_log_scale(const Model& m, Linearisation at, const std::vector<double>& x) {
-    for (CurveResiduals& c : at.curves)
+    auto scale = [&m, &x](CurveResiduals& c) {
         for (std::size_t k = 0; k < c.columns.size(); ++k)
             if (logarithmic(m.parameters[c.columns[k]]))
                 c.jacobian.col(static_cast<Eigen::Index>(k)) *= x[c.columns[k]];
+    };
+    for (CurveResiduals& c : at.curves)
+        scale(c);
+    scale(at.prior);
     return at;
 }
 
@@ -92,11 +96,7 @@ std::vector<double> moved(const Model& m, const std::vector<double>& x,
 
 // |r|^2 - |r - J d|^2: the decrease the linear model promises.
 double promised(const Linearisation& at, const std::vector<double>& d) {
-    const std::vector<Eigen::VectorXd> change = linear_change(at, d);
-    double after = 0.0;
-    for (std::size_t c = 0; c < change.size(); ++c)
-        after += (at.curves[c].r - change[c]).squaredNorm();
-    return at.rss - after;
+    return at.rss - linear_rss(at, d);
 }
 
 struct Stepper {
