@@ -11,11 +11,16 @@ namespace {
 // The summary's word for what the data say of a constant.
 std::string estimate_word(Estimate e) {
     switch (e) {
-        case Estimate::VALUE: return "value";
-        case Estimate::BELOW: return "below";
-        case Estimate::ABOVE: return "above";
-        case Estimate::NOT_DETERMINED: return "not_determined";
-        case Estimate::HELD: return "held";
+        case Estimate::VALUE:
+            return "value";
+        case Estimate::BELOW:
+            return "below";
+        case Estimate::ABOVE:
+            return "above";
+        case Estimate::NOT_DETERMINED:
+            return "not_determined";
+        case Estimate::HELD:
+            return "held";
     }
     return "";
 }
@@ -48,8 +53,8 @@ LawFit law_fit(const FitReport& r) {
 }  // namespace
 
 std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
-                             const std::vector<MeasuredCurve>& curves,
-                             const ConstantRanges& ranges, const std::string& parameter_file) {
+                             const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
+                             const std::string& parameter_file) {
     std::vector<FitReport> reports(laws.size());
     parallel_for(static_cast<int>(laws.size()), [&](int l) {
         FitReport& r = reports[l];

@@ -18,5 +18,5 @@ struct LawToFit {
 
 // The laws' fits, in the order given. `ranges`: the parameter file's (Km, Vmax).
 std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
-                             const std::vector<MeasuredCurve>& curves,
-                             const ConstantRanges& ranges, const std::string& parameter_file);
+                             const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
+                             const std::string& parameter_file);

@@ -43,8 +43,7 @@ std::string verdict(const std::vector<LawFit>& ranked) {
     // effect those constants stand for, whatever its AICc.
     std::string bounded;
     for (std::size_t j = 0; j < best.estimates.size(); ++j)
-        if (best.estimates[j] != "value")
-            bounded += (bounded.empty() ? "" : ", ") + best.names[j];
+        if (best.estimates[j] != "value") bounded += (bounded.empty() ? "" : ", ") + best.names[j];
     if (next.delta > DECISIVE && !bounded.empty())
         return "The data support " + best.law + " (" + best.program + ") over " + next.law +
                ", by " + delta + " in AICc, but not decisively: the data give no value of its " +

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct MeasuredCurve {
-    std::string file;     // as named on its plot line
-    double s0 = 0.0;      // the initial concentration, at point 0
+    std::string file;  // as named on its plot line
+    double s0 = 0.0;   // the initial concentration, at point 0
     // Every point of the file, point 0 first: its time as written, its concentration, and
     // whether the fit programs compare it (reached by their simulation, after point 0, measured
     // above 0). Which points are compared depends on the times and the data alone.

@@ -65,8 +65,7 @@ std::vector<SubstratePoint> substrate_at(const Model& m, const CurveConstants& k
 
 }  // namespace
 
-CurveResiduals curve_residuals(const Model& m, int c, const std::vector<double>& x,
-                               bool jacobian) {
+CurveResiduals curve_residuals(const Model& m, int c, const std::vector<double>& x, bool jacobian) {
     const ModelCurve& curve = m.curves[c];
     const CurveConstants k = constants_of(m, c, x);
     const std::vector<SubstratePoint> s = substrate_at(m, k, curve.t, jacobian);

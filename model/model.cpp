@@ -15,12 +15,15 @@ Parameter constant_parameter(const LawConstant& c, int j, int group, bool kcat) 
     if (kcat && c.role == ConstantRole::MAXIMAL_RATE) p.name = "kcat";
     switch (c.role) {
         case ConstantRole::AFFINITY:
-        case ConstantRole::MAXIMAL_RATE: p.lower = 0.0; break;
+        case ConstantRole::MAXIMAL_RATE:
+            p.lower = 0.0;
+            break;
         case ConstantRole::DIVISOR:
             p.lower = 0.0;
             p.lower_open = true;
             break;
-        case ConstantRole::DECAY_RATE: break;
+        case ConstantRole::DECAY_RATE:
+            break;
     }
     return p;
 }
@@ -30,9 +33,12 @@ Parameter constant_parameter(const LawConstant& c, int j, int group, bool kcat) 
 Level Model::level(int parameter) const {
     switch (parameters[parameter].kind) {
         case ParameterKind::S0:
-        case ParameterKind::BASELINE: return Level::CURVE;
-        case ParameterKind::LAW: return Level::GROUP;
-        default: return Level::SHARED;
+        case ParameterKind::BASELINE:
+            return Level::CURVE;
+        case ParameterKind::LAW:
+            return Level::GROUP;
+        default:
+            return Level::SHARED;
     }
 }
 

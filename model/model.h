@@ -88,7 +88,7 @@ struct Model {
 
     // The layout, made by make_model: every parameter, and where each curve finds its own.
     std::vector<Parameter> parameters;
-    std::vector<std::vector<int>> law_parameters;  // [group][j]
+    std::vector<std::vector<int>> law_parameters;       // [group][j]
     std::vector<int> s0_parameter, baseline_parameter;  // per curve; -1 where not fitted
     int dead_time_parameter = -1, factor_parameter = -1;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "program_fit/standard_errors.h"
 #include "simulation/objective.h"
 #include "simulation/workspace.h"
-#include "program_fit/standard_errors.h"
 
 namespace {
 

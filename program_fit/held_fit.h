@@ -7,9 +7,9 @@
 //   95 %  the profile interval of constant 0 with one constant fitted
 #pragma once
 
-#include "simulation/fit.h"
 #include "program_fit/evaluation.h"
 #include "program_fit/fit_space.h"
+#include "simulation/fit.h"
 #include "statistics/profile_interval.h"
 #include "statistics/residual_runs.h"
 

@@ -49,7 +49,8 @@ Departure largest_departure(const FitReport& r, const std::vector<double>& x) {
         for (std::size_t i = 0; i < exact.size(); ++i) {
             const double program = r.curves[c].points[curve.point[i]].simulated;
             const double gap = std::fabs(program - exact[i]);
-            if (gap > d.size || (std::isnan(gap) && d.curve < 0)) d = {gap, static_cast<int>(c), curve.point[i]};
+            if (gap > d.size || (std::isnan(gap) && d.curve < 0))
+                d = {gap, static_cast<int>(c), curve.point[i]};
         }
     }
     return d;
@@ -60,12 +61,11 @@ void warn_step(FitReport& r, const Departure& d) {
               vmax = role_index(r.law, ConstantRole::MAXIMAL_RATE);
     std::string slope;
     if (km >= 0 && vmax >= 0 && r.constants[km] > 0.0)
-        slope = " (" + r.name(vmax) + " / " + r.name(km) + " x 0.01 = " +
-                significant(r.constants[vmax] / r.constants[km] * STEP, 3) +
+        slope = " (" + r.name(vmax) + " / " + r.name(km) +
+                " x 0.01 = " + significant(r.constants[vmax] / r.constants[km] * STEP, 3) +
                 ", where Hamming's method is stable only below about " +
                 significant(STABLE_SLOPE, 2) + ")";
-    const double exact_km =
-        r.exact_held.made ? r.exact_held.x[r.model.law_parameters[0][0]] : NaN;
+    const double exact_km = r.exact_held.made ? r.exact_held.x[r.model.law_parameters[0][0]] : NaN;
     r.warnings.emplace_back(
         r.parameter_file, 0, "fit_program_step",
         "the fit program's curves depart from the law's exact curves by up to " + number(d.size) +

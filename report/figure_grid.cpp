@@ -110,17 +110,19 @@ void write_page_key(std::ostream& out, const Canvas& canvas, bool program) {
         << across(canvas, canvas.width / 2) << ", " << down(canvas, canvas.height - 12)
         << " center\n"
            "    plot \\\n"
-        << joined(program ? std::vector<std::string>{
-                                "NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
-                                "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 "
-                                "title not_compared_key",
-                                "NaN with lines lc rgb 'black' lw 2 title fitted_key",
-                                "NaN with lines lc rgb 'black' dt 3 lw 1 title program_key"}
-                          : std::vector<std::string>{
-                                "NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
-                                "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 "
-                                "title not_compared_key",
-                                "NaN with lines lc rgb 'black' lw 2 title fitted_key"})
+        << joined(
+               program
+                   ? std::vector<
+                         std::string>{"NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
+                                      "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 "
+                                      "title not_compared_key",
+                                      "NaN with lines lc rgb 'black' lw 2 title fitted_key",
+                                      "NaN with lines lc rgb 'black' dt 3 lw 1 title program_key"}
+                   : std::vector<
+                         std::string>{"NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
+                                      "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 "
+                                      "title not_compared_key",
+                                      "NaN with lines lc rgb 'black' lw 2 title fitted_key"})
         << "    unset key\n"
            "    unset label 3\n"
            "    set border\n"

@@ -36,7 +36,8 @@ std::vector<std::string> top_elements(const std::vector<CurveData>& data, bool k
             any_fitted = true;
         }
         if (data[c].program_drawn > 0) {
-            elements.push_back("$program" + n + " using 1:2 with lines" + lt + " dt 3 lw 1 notitle");
+            elements.push_back("$program" + n + " using 1:2 with lines" + lt +
+                               " dt 3 lw 1 notitle");
             any_program = true;
         }
         if (title != " notitle") elements.push_back("NaN with points" + lt + title);

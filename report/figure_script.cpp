@@ -56,8 +56,8 @@ void write_labels(std::ostream& out, const FitReport& report, const FigureLayout
     const std::string value = number_text(report.constants[0], CONSTANT_PRECISION, NonFinite::R);
     const std::string file =
         report.parameter_file.empty() ? "(no parameter file)" : report.parameter_file;
-    const std::string title = report.program + ": " + file + ", " + report.name(0) + " = " +
-                              value + (report.conc_unit.empty() ? "" : " " + report.conc_unit);
+    const std::string title = report.program + ": " + file + ", " + report.name(0) + " = " + value +
+                              (report.conc_unit.empty() ? "" : " " + report.conc_unit);
     const bool normalised = layout.picture == Picture::NORMALISED;
     const std::string value_label = normalised ? "S / S0, fraction of the initial concentration"
                                                : with_unit("concentration", report.conc_unit);
@@ -122,8 +122,7 @@ std::string script(const FitReport& report, const FigureLayout& layout, const st
     const std::vector<CurveData> data = collect(report, view);
     const bool panels = layout.picture == Picture::PANELS;
     std::ostringstream out;
-    write_opening(out, report, prefix, layout,
-                  panels ? grid_canvas(data.size()) : STACKED_CANVAS);
+    write_opening(out, report, prefix, layout, panels ? grid_canvas(data.size()) : STACKED_CANVAS);
     write_styles(out, report);
     write_labels(out, report, layout);
     write_data(out, report, data, view);

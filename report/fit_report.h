@@ -19,10 +19,11 @@
 
 // One measured point of a curve, as the fit saw it.
 struct PointRow {
-    double time;       // as written in the curve file
-    double measured;   // the concentration read (0 where the line held none)
-    double simulated;  // the fit program's, at the held fit; NaN where its simulation never reached it
-    bool compared;     // whether it enters the sum of squares
+    double time;      // as written in the curve file
+    double measured;  // the concentration read (0 where the line held none)
+    double
+        simulated;  // the fit program's, at the held fit; NaN where its simulation never reached it
+    bool compared;  // whether it enters the sum of squares
 };
 
 struct CurveResult {
@@ -51,7 +52,7 @@ struct HeldResult {
 };
 
 struct FitReport {
-    std::string program;         // "velkor", "velkor-pi": the fit this report stands for
+    std::string program;  // "velkor", "velkor-pi": the fit this report stands for
     Law law;
     std::string parameter_file;  // as given with -f
     std::string time_unit;       // axis labels; empty when not given

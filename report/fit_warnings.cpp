@@ -55,13 +55,13 @@ void warn_about_end(const IntervalEnd& end, int side, FitReport& report) {
             return;
         case IntervalEnd::UNDEFINED:
             warn(report, "interval_undefined",
-                  which + " is undefined: the sum of squares is not a number at " + name + " = " +
+                 which + " is undefined: the sum of squares is not a number at " + name + " = " +
                      number(end.value));
             return;
         case IntervalEnd::UNBOUNDED:
             warn(report, "interval_unbounded",
-                 which + " is unbounded: the sum of squares stays below the level up to " +
-                     name + " = " + number(end.value));
+                 which + " is unbounded: the sum of squares stays below the level up to " + name +
+                     " = " + number(end.value));
             return;
         case IntervalEnd::NOT_FOUND:
             warn(report, "interval_undefined", which + " was not found: " + end.reason);
@@ -95,7 +95,9 @@ void warn_about_held_fit(FitReport& report) {
 std::string names_of(const FitReport& report, const std::vector<int>& constants) {
     std::string names;
     for (std::size_t k = 0; k < constants.size(); ++k)
-        names += (k == 0 ? "" : k + 1 == constants.size() ? " and " : ", ") +
+        names += (k == 0                      ? ""
+                  : k + 1 == constants.size() ? " and "
+                                              : ", ") +
                  parameter_label(report.model, constants[k]);
     return names;
 }
@@ -105,8 +107,8 @@ std::string bound_text(const FitReport& report, int j, const ConstantResult& c) 
     const std::string unit = report.conc_unit.empty() ? "" : " " + report.conc_unit;
     const bool concentration = report.law.constants[j].role == ConstantRole::AFFINITY ||
                                report.law.constants[j].role == ConstantRole::DIVISOR;
-    return report.name(j) + (c.estimate == Estimate::BELOW ? " < " + number(c.high)
-                                                           : " > " + number(c.low)) +
+    return report.name(j) +
+           (c.estimate == Estimate::BELOW ? " < " + number(c.high) : " > " + number(c.low)) +
            (concentration ? unit : "") + " (95 %)";
 }
 
@@ -118,11 +120,11 @@ void warn_about_constant(FitReport& report, int j) {
         case Estimate::ABOVE: {
             const bool from_above = c.estimate == Estimate::BELOW;
             warn(report, "bound",
-                 "the free fit bounds " + name + " on one side only: " +
-                     bound_text(report, j, c) + ". Its sum of squares stays within the 95 % level " +
+                 "the free fit bounds " + name + " on one side only: " + bound_text(report, j, c) +
+                     ". Its sum of squares stays within the 95 % level " +
                      (from_above ? "all the way down to " : "all the way up to ") +
                      (c.value == 0.0 || std::isinf(c.value) ? number(c.value)
-                                                             : "the search's limit") +
+                                                            : "the search's limit") +
                      ", so it has a bound, not a value with a standard error" +
                      bound_meaning(report.law.constants[j].role, from_above));
             return;
@@ -133,7 +135,8 @@ void warn_about_constant(FitReport& report, int j) {
                      ": its sum of squares stays within the 95 % level on both sides, so "
                      "neither a value nor a bound can be given");
             return;
-        default: break;
+        default:
+            break;
     }
     const auto end_not_found = [&](const IntervalEnd& end, const char* side) {
         if (end.kind != IntervalEnd::UNDEFINED && end.kind != IntervalEnd::NOT_FOUND) return;

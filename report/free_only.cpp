@@ -72,8 +72,8 @@ std::vector<CurveResult> curve_rows(const std::vector<MeasuredCurve>& curves) {
         r.file = curves[c].file;
         r.initial_concentration = curves[c].s0;
         for (std::size_t i = 0; i < curves[c].time.size(); ++i)
-            r.points.push_back({curves[c].time[i], curves[c].value[i], std::nan(""),
-                                curves[c].compared[i]});
+            r.points.push_back(
+                {curves[c].time[i], curves[c].value[i], std::nan(""), curves[c].compared[i]});
         r.points_compared = 0;
         r.rms_residual = r.r_squared = std::nan("");
     }

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-
 namespace {
 
 // Keys in the order a reader meets them: the fit first, the curves and warnings last.
@@ -24,11 +23,16 @@ json pair(double a, double b) {
 
 const char* estimate_name(Estimate e) {
     switch (e) {
-        case Estimate::VALUE: return "value";
-        case Estimate::BELOW: return "below";
-        case Estimate::ABOVE: return "above";
-        case Estimate::NOT_DETERMINED: return "not_determined";
-        case Estimate::HELD: return "held";
+        case Estimate::VALUE:
+            return "value";
+        case Estimate::BELOW:
+            return "below";
+        case Estimate::ABOVE:
+            return "above";
+        case Estimate::NOT_DETERMINED:
+            return "not_determined";
+        case Estimate::HELD:
+            return "held";
     }
     return "";
 }

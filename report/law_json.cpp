@@ -1,6 +1,5 @@
 #include "report/law_json.h"
 
-
 namespace {
 
 const char* role_name(ConstantRole role) {

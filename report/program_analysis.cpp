@@ -110,7 +110,7 @@ void analyse_fit(const ConstantSet& constants, PlotSet& plots,
     if (failed) std::rethrow_exception(failed);
 
     draw_exact_curves(drawn, report);
-    report.beyond_fit_program = warn_beyond_fit_program(static_cast<int>(files.size()), measured,
-                                                        report);
+    report.beyond_fit_program =
+        warn_beyond_fit_program(static_cast<int>(files.size()), measured, report);
     warn_about_fit(report);
 }

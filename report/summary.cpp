@@ -19,7 +19,6 @@ std::string e5(double v) {
     return number_text(v, "%10.5e");
 }
 
-
 std::string with_unit(const std::string& value, const std::string& unit) {
     return unit.empty() || value == "undefined" ? value : value + " " + unit;
 }
@@ -48,8 +47,8 @@ std::string interval(const FitReport& report) {
 void print_held(const FitReport& report) {
     for (int j = 1; j < report.constant_count(); ++j) {
         line(report.name(j) + " held at", g(report.constants[j]) + " (midpoint of " +
-                                       g(report.ranges.constant_min[j]) + " .. " +
-                                       g(report.ranges.constant_max[j]) + ")");
+                                              g(report.ranges.constant_min[j]) + " .. " +
+                                              g(report.ranges.constant_max[j]) + ")");
     }
 }
 
@@ -76,11 +75,15 @@ std::string estimate(double value, double se, bool held) {
 // The free fit's interval of a constant: both ends, or the one bound the data give.
 std::string interval_of(const ConstantResult& c) {
     switch (c.estimate) {
-        case Estimate::BELOW: return "below " + g(c.high, 5);
-        case Estimate::ABOVE: return "above " + g(c.low, 5);
+        case Estimate::BELOW:
+            return "below " + g(c.high, 5);
+        case Estimate::ABOVE:
+            return "above " + g(c.low, 5);
         case Estimate::NOT_DETERMINED:
-        case Estimate::HELD: return "undefined";
-        case Estimate::VALUE: break;
+        case Estimate::HELD:
+            return "undefined";
+        case Estimate::VALUE:
+            break;
     }
     if (!c.linear_interval && (!c.interval.made || c.interval.exact_match)) return "undefined";
     const auto side = [](double v) { return std::isnan(v) ? std::string("undefined") : g(v, 5); };
@@ -91,10 +94,14 @@ std::string interval_of(const ConstantResult& c) {
 std::string free_estimate(const FitReport& report, int j) {
     const ConstantResult& c = report.free(j);
     switch (c.estimate) {
-        case Estimate::BELOW: return "< " + g(c.high, 5) + " (95 %)";
-        case Estimate::ABOVE: return "> " + g(c.low, 5) + " (95 %)";
-        case Estimate::NOT_DETERMINED: return g(c.value, 5) + " not determined";
-        default: return estimate(c.value, c.standard_error, false);
+        case Estimate::BELOW:
+            return "< " + g(c.high, 5) + " (95 %)";
+        case Estimate::ABOVE:
+            return "> " + g(c.low, 5) + " (95 %)";
+        case Estimate::NOT_DETERMINED:
+            return g(c.value, 5) + " not determined";
+        default:
+            return estimate(c.value, c.standard_error, false);
     }
 }
 

@@ -281,7 +281,8 @@ Covariance covariance_of(const Model& m, const Elimination& e, const std::vector
         MatrixXd kept = joint;
         unscale(kept, constants, constants);
         for (std::size_t k = 0; k < constants.size(); ++k)
-            cov.standard_error[constants[k]] = std::sqrt(kept(static_cast<Index>(k), static_cast<Index>(k)));
+            cov.standard_error[constants[k]] =
+                std::sqrt(kept(static_cast<Index>(k), static_cast<Index>(k)));
         cov.joint.push_back(constants);
         cov.joint_matrix.push_back(kept);
     }
@@ -292,7 +293,8 @@ Covariance covariance_of(const Model& m, const Elimination& e, const std::vector
         block_covariance(b, group_joint[m.curves[c].group], own, cross);
         unscale(own, b.constants, b.constants);
         for (std::size_t k = 0; k < b.constants.size(); ++k)
-            cov.standard_error[b.constants[k]] = std::sqrt(own(static_cast<Index>(k), static_cast<Index>(k)));
+            cov.standard_error[b.constants[k]] =
+                std::sqrt(own(static_cast<Index>(k), static_cast<Index>(k)));
     }
     return cov;
 }
@@ -355,6 +357,6 @@ std::vector<MatrixXd> shared_rows_of_groups(const Model& m, const Linearisation&
     std::vector<MatrixXd> rows = e.group_shared_rows;
     for (MatrixXd& r : rows)
         for (std::size_t k = 0; k < shared.size() && static_cast<Index>(k) < r.cols(); ++k)
-            r.col(static_cast<Index>(k)) /= scales[shared[k]];
+            r.col(static_cast<Index>(k)) *= scales[shared[k]];
     return rows;
 }

@@ -20,8 +20,7 @@
 bool shares_constants(const Model& model, const FreeConstants& free);
 
 // The optimum from each start, groups fitted apart (only where no free constant is shared).
-LeastSquaresFit fit_groups_apart(const Model& model,
-                                 const std::vector<std::vector<double>>& starts,
+LeastSquaresFit fit_groups_apart(const Model& model, const std::vector<std::vector<double>>& starts,
                                  const FreeConstants& free);
 
 // Group g's part of the model at the whole fit's optimum, with the other groups as the prior

@@ -157,7 +157,8 @@ struct Stepper {
         double sum = 0.0;
         for (std::size_t c = 0; c < m.curves.size(); ++c)
             for (std::size_t i = 0; i < m.curves[c].y.size(); ++i)
-                sum += std::fabs(m.curves[c].y[i] * fit.at.curves[c].r[static_cast<Eigen::Index>(i)]);
+                sum +=
+                    std::fabs(m.curves[c].y[i] * fit.at.curves[c].r[static_cast<Eigen::Index>(i)]);
         return ROUNDING_SAFETY * 2.0 * std::numeric_limits<double>::epsilon() * sum;
     }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 FreeConstants every_constant(const Model& model) {
     return FreeConstants(model.size(), true);
 }
@@ -49,8 +48,8 @@ void keep_free(CurveResiduals& c, const FreeConstants& free) {
 
 }  // namespace
 
-Linearisation linearise(const Model& model, const std::vector<double>& x,
-                        const FreeConstants& free, bool jacobian) {
+Linearisation linearise(const Model& model, const std::vector<double>& x, const FreeConstants& free,
+                        bool jacobian) {
     Linearisation at;
     at.jacobian = jacobian;
     const int n = static_cast<int>(model.curves.size());

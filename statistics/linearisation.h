@@ -27,8 +27,8 @@ struct Linearisation {
     bool jacobian = false;
 };
 
-Linearisation linearise(const Model& model, const std::vector<double>& x,
-                        const FreeConstants& free, bool jacobian = true);
+Linearisation linearise(const Model& model, const std::vector<double>& x, const FreeConstants& free,
+                        bool jacobian = true);
 
 // The same linearisation with the columns of the constants `free` holds dropped.
 Linearisation restricted(const Linearisation& at, const FreeConstants& free);

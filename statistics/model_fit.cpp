@@ -133,8 +133,7 @@ struct Fitter {
     }
 
     ProfileSpace whole(int j) const {
-        return {&m, j, fit.x, profile_free(),
-                regression_slopes(fit.covariance, m.size(), j), 0.0};
+        return {&m, j, fit.x, profile_free(), regression_slopes(fit.covariance, m.size(), j), 0.0};
     }
 
     ProfileSpace space_of(int j, std::unique_ptr<FittedPart>& part) const {
@@ -189,9 +188,9 @@ struct Fitter {
         r.value = s.x[s.j];
         r.standard_error = standard_error;
         ModelProfile profile(*s.model, s.x, s.free, s.slopes, s.j);
-        r.interval = profile_interval(rss_of(profile, s.offset), r.value, fit.sum_of_squares,
-                                      fit.n, fit.k, r.standard_error, EXACT_BITS,
-                                      limits_of(s.model->parameters[s.j], r.value, r.standard_error));
+        r.interval = profile_interval(
+            rss_of(profile, s.offset), r.value, fit.sum_of_squares, fit.n, fit.k, r.standard_error,
+            EXACT_BITS, limits_of(s.model->parameters[s.j], r.value, r.standard_error));
         const Classified c = classify(r.interval);
         r.estimate = c.estimate;
         r.low = c.low;
@@ -267,12 +266,13 @@ struct Fitter {
         part.x[j] = r.value;
         part.free[j] = true;
         const Linearisation at = linearise(model, part.x, part.free);
-        const Covariance c = fit_covariance(model, at, part.free, fit.sum_of_squares / (fit.n - fit.k));
+        const Covariance c =
+            fit_covariance(model, at, part.free, fit.sum_of_squares / (fit.n - fit.k));
         r.standard_error = c.standard_error[j];
         r.estimate = std::isfinite(r.standard_error) ? Estimate::VALUE : Estimate::NOT_DETERMINED;
         if (!intervals || r.estimate != Estimate::VALUE) return r;
-        const ProfileSpace s{&model, j, part.x, part.free,
-                             regression_slopes(c, model.size(), j), part.offset};
+        const ProfileSpace s{
+            &model, j, part.x, part.free, regression_slopes(c, model.size(), j), part.offset};
         return profiled(s, r.standard_error);
     }
 };
@@ -310,8 +310,7 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
     fit.converged = fit.optimum.converged;
     fit.sum_of_squares = fit.optimum.at.rss;
     const double dof = fit.n - fit.k;
-    fit.covariance =
-        fit_covariance(m, fit.optimum.at, fit.optimum.free, fit.sum_of_squares / dof);
+    fit.covariance = fit_covariance(m, fit.optimum.at, fit.optimum.free, fit.sum_of_squares / dof);
     const boost::math::fisher_f f(1.0, dof);
     const double level = fit.sum_of_squares * (1.0 + boost::math::quantile(f, CONFIDENCE) / dof);
     const Fitter fitter(m, fit, level);

@@ -18,7 +18,10 @@ constexpr std::uintmax_t ROOT_EVALUATIONS = 80;
 
 ModelProfile::ModelProfile(const Model& model, std::vector<double> optimum, FreeConstants free,
                            std::vector<double> slopes, int j)
-    : model_(model), free_(std::move(free)), j_(j), optimum_(std::move(optimum)),
+    : model_(model),
+      free_(std::move(free)),
+      j_(j),
+      optimum_(std::move(optimum)),
       slope_(std::move(slopes)) {
     free_[j] = false;
 }

@@ -4,7 +4,6 @@
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 
-
 namespace {
 
 struct CurveRuns {

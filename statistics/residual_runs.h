@@ -14,7 +14,6 @@
 
 #include <vector>
 
-
 struct SignStretch {
     int curve;        // from 0
     int first, last;  // point numbers in the curve

@@ -1,0 +1,3 @@
+# The companions' fits on the model engine: blocked solves, fits by groups, profiles and
+# bounds, against dense solves and one-dimensional searches made in the test.
+velkor_test(statistics_model_fit_test SOURCES statistics/model_fit_test.cpp LIBS statistics)
