@@ -1,21 +1,82 @@
 #include "experiment/curves_model.h"
 
+#include <algorithm>
+
+namespace {
+
+// A curve's compared points as the model takes them: times from point 0, the value measured.
+ModelCurve model_curve(const MeasuredCurve& c, bool point_0) {
+    ModelCurve m;
+    m.name = c.file;
+    m.s0 = c.s0;
+    for (std::size_t i = 0; i < c.time.size(); ++i) {
+        const bool first = i == 0 && point_0 && c.value[i] > 0.0;
+        if (!c.compared[i] && !first) continue;
+        m.t.push_back(c.time[i] - c.time[0]);
+        m.y.push_back(c.value[i]);
+        m.point.push_back(static_cast<int>(i));
+    }
+    return m;
+}
+
+}  // namespace
+
+bool observes_nuisances(const ObservationOptions& o) {
+    return o.fit_s0 || o.baseline || o.dead_time;
+}
+
 Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                    const ObservationOptions& options) {
     std::vector<ModelCurve> model_curves;
+    for (const MeasuredCurve& c : curves)
+        model_curves.push_back(model_curve(c, observes_nuisances(options)));
+    return make_model(law, std::move(model_curves), {}, options);
+}
+
+Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
+                       const ExperimentDescription* d, const ExperimentChoices& choices) {
+    ObservationOptions options = choices.observation;
+    const bool point_0 = observes_nuisances(options);
+    std::vector<ModelCurve> model_curves;
+    std::vector<std::string> groups;
+    bool every_enzyme = d != nullptr && !curves.empty(), any_signal = false;
     for (const MeasuredCurve& c : curves) {
-        ModelCurve m;
-        m.name = c.file;
-        m.s0 = c.s0;
-        for (std::size_t i = 0; i < c.time.size(); ++i) {
-            if (!c.compared[i]) continue;
-            m.t.push_back(c.time[i] - c.time[0]);
-            m.y.push_back(c.value[i]);
-            m.point.push_back(static_cast<int>(i));
+        const CurveRecord* record = d != nullptr ? d->curve(c.file) : nullptr;
+        if (d != nullptr && record == nullptr)
+            throw formats::InputError(EXPERIMENT_FILE + std::string(": no record of curve file '") +
+                                      c.file + "': import the source again");
+        // Point 0 is a sample unless the import added it at S0.
+        ModelCurve m = model_curve(c, point_0 && (record == nullptr || !record->point_0_added));
+        if (record != nullptr) {
+            if (record->measured == formats::Measured::PRODUCT) {
+                // The file holds S0 - P / n: the product is n (S0 - value).
+                m.observed = Observed::PRODUCT;
+                m.stoichiometry = record->stoichiometry;
+                for (double& y : m.y)
+                    y = record->stoichiometry * (c.s0 - y);
+            }
+            every_enzyme = every_enzyme && record->enzyme.has_value();
+            if (record->enzyme) m.enzyme = *record->enzyme;
+            any_signal = any_signal || record->signal.has_value();
+        }
+        if (!choices.by.empty()) {
+            const std::string label = record != nullptr ? record->group(choices.by) : "";
+            if (label.empty())
+                throw formats::InputError(c.file + ": no label '" + choices.by +
+                                          "' in the experiment's description: --by takes a "
+                                          "label column every curve has");
+            auto at = std::find(groups.begin(), groups.end(), label);
+            if (at == groups.end()) at = groups.insert(groups.end(), label);
+            m.group = static_cast<int>(at - groups.begin());
         }
         model_curves.push_back(std::move(m));
     }
-    return make_model(law, std::move(model_curves), {}, options);
+    if (options.fit_factor && !any_signal)
+        throw formats::InputError(
+            "--fit-factor: no curve was read as a signal (an absorbance with its factor), so "
+            "there is no factor to fit");
+    options.kcat = every_enzyme;
+    return make_model(law, std::move(model_curves), groups, options);
 }
 
 std::vector<double> law_start(const Law& law, const ConstantRanges& ranges,

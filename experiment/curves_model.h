@@ -1,14 +1,37 @@
-// The model of a problem's curves for one law: each curve's compared points, at their times
-// from point 0 (the start of the reaction: S = S0 there), with its initial concentration.
+// The model of a problem's curves for one law: each curve's compared points at their times
+// from point 0 (the start of the reaction: S = S0 there), with its initial concentration, and,
+// where the import described the experiment, what was measured of each (the substrate, or a
+// product: P = n (S0 - S) recovered from the curve file's S0 - P / n), its enzyme's
+// concentration and its groups.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "experiment/experiment_description.h"
 #include "experiment/measured_curves.h"
 #include "model/model.h"
 
+// What the report's options ask of the model.
+struct ExperimentChoices {
+    ObservationOptions observation;  // fit_s0, baseline, dead_time, fit_factor
+    std::string by;                  // the label column whose values are the groups; "" for one
+};
+
+// Whether the choices fit a constant of the observation (S0, baseline, t0): point 0, where
+// it is a sample, is then compared too.
+bool observes_nuisances(const ObservationOptions& options);
+
 Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                    const ObservationOptions& options = {});
+
+// With the experiment's description (null: none, every curve the substrate as written): kcat
+// where every curve has its enzyme's concentration, a product's values as the product, the
+// groups of `choices.by`. Throws formats::InputError naming what does not fit: a curve the
+// description does not know, a label a curve lacks, a factor to fit with no signal read.
+Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
+                       const ExperimentDescription* description,
+                       const ExperimentChoices& choices);
 
 // A start of the law's constants for a fit: the ranges' midpoints where the law has as many
 // constants as the ranges give; a further constant from `further` (its midpoint).

@@ -68,7 +68,7 @@ std::vector<formats::SimulatedCourse> courses(const FitReport& report, const jso
         for (double t : times)
             model_times.push_back(t - times.front());
         const std::vector<double> values =
-            curve_values(report.model, static_cast<int>(p), report.free_fit.x, model_times);
+            curve_values(report.free_model, static_cast<int>(p), report.free_fit.x, model_times);
         for (std::size_t i = 0; i < times.size(); ++i) {
             course.time.push_back(times[i] * time / source_time + shift);
             course.data.push_back(values[i] * conc / source_conc);

@@ -6,6 +6,7 @@
 
 #include "experiment/curves_model.h"
 #include "model/curve_residuals.h"
+#include "report/curve_statistics.h"
 #include "text/number_text.h"
 
 namespace {
@@ -82,14 +83,93 @@ void warn_step(FitReport& r, const Departure& d) {
 
 }  // namespace
 
-void fit_exactly(FitReport& r) {
-    const std::vector<double> start = start_values(r.model, law_start(r.law, r.ranges));
+std::vector<double> free_start(const Model& m, const std::vector<double>& law_constants) {
+    std::vector<double> x = start_values(m, law_constants);
+    if (!m.options.kcat) return x;
+    // kcat = Vmax / [E], with the mean [E] of the group's curves.
+    for (std::size_t g = 0; g < m.groups.size(); ++g) {
+        double sum = 0.0;
+        int count = 0;
+        for (const ModelCurve& c : m.curves)
+            if (c.group == static_cast<int>(g)) {
+                sum += c.enzyme;
+                ++count;
+            }
+        const int rate = law_parameter(m, static_cast<int>(g), ConstantRole::MAXIMAL_RATE);
+        if (rate >= 0 && count > 0 && sum > 0.0) x[rate] /= sum / count;
+    }
+    return x;
+}
+
+namespace {
+
+// Constant 0 fitted, the others held at `held`.
+ModelFit constant_0_fitted(const FitReport& r, const std::vector<double>& held, bool interval) {
     FreeConstants first_only(r.model.size(), false);
     first_only[r.model.law_parameters[0][0]] = true;
-    r.exact_held = fit_model(r.model, {{start}, first_only, false});
-    std::vector<std::vector<double>> starts{start};
-    if (r.exact_held.made) starts.push_back(r.exact_held.x);
-    r.free_fit = fit_model(r.model, {starts, {}, true});
+    return fit_model(r.model, {{start_values(r.model, held)}, first_only, interval});
+}
+
+void fit_free_exactly(FitReport& r) {
+    const std::vector<double> mid = law_start(r.law, r.ranges);
+    // From the midpoints and from the held optimum: the free fit contains the held one, so
+    // it never ends above it.
+    std::vector<std::vector<double>> starts{free_start(r.free_model, mid)};
+    if (r.exact_held.made) {
+        std::vector<double> held(mid);
+        for (std::size_t j = 0; j < held.size(); ++j)
+            held[j] = r.exact_held.x[r.model.law_parameters[0][j]];
+        starts.push_back(free_start(r.free_model, held));
+    }
+    r.free_fit = fit_model(r.free_model, {starts, {}, true});
+}
+
+}  // namespace
+
+void fit_exactly(FitReport& r) {
+    r.exact_held = constant_0_fitted(r, law_start(r.law, r.ranges), false);
+    fit_free_exactly(r);
+}
+
+void hold_exactly(FitReport& r) {
+    const std::vector<double> mid = law_start(r.law, r.ranges);
+    const ModelFit& held = r.exact_held = constant_0_fitted(r, mid, true);
+    const int km = r.model.law_parameters[0][0];
+    r.constants = mid;
+    r.at_range_ends.assign(mid.size(), {NaN, NaN});
+    r.quality = NaN;
+    if (held.made) {
+        r.constants[0] = held.x[km];
+        r.sum_of_squares = held.sum_of_squares;
+        r.residual_sd = held.n >= 2 ? std::sqrt(held.sum_of_squares / (held.n - 1)) : NaN;
+        const ConstantResult& c = held.constants[km];
+        r.standard_error = c.standard_error;
+        r.ci95[0] = c.low;
+        r.ci95[1] = c.high;
+        r.held.interval = c.interval;
+        r.held.no_dependence = c.estimate == Estimate::NOT_DETERMINED;
+        r.runs = held.runs;
+        for (std::size_t j = 1; j < mid.size(); ++j)
+            for (int end = 0; end < 2; ++end) {
+                std::vector<double> at = mid;
+                at[j] = end == 0 ? r.ranges.constant_min[j] : r.ranges.constant_max[j];
+                const ModelFit refit = constant_0_fitted(r, at, false);
+                r.at_range_ends[j][end] = refit.made ? refit.x[km] : NaN;
+            }
+    }
+    const std::vector<double> x = start_values(r.model, r.constants);
+    for (std::size_t c = 0; c < r.curves.size(); ++c) {
+        CurveResult& curve = r.curves[c];
+        if (curve.points.empty()) continue;
+        std::vector<double> times;
+        for (const PointRow& row : curve.points)
+            times.push_back(row.time - curve.points.front().time);
+        const std::vector<double> values = curve_values(r.model, static_cast<int>(c), x, times);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            curve.points[i].simulated = values[i];
+    }
+    summarise_curves(r);
+    fit_free_exactly(r);
 }
 
 std::vector<double> drawn_times(const CurveResult& curve) {

@@ -20,11 +20,20 @@ struct ProgramCurve {
 // thread of its own while the fit program's fit runs.
 void fit_exactly(FitReport& report);
 
+// For a problem larger than the fit program reads, where no figure of the held fit can be the
+// fit program's: the held fit, its standard error, interval and runs test, the refits at the
+// ranges' ends and every point's value, all by the model engine; then the free fit.
+void hold_exactly(FitReport& report);
+
 // The exact curve of the held fit for every curve (at most DRAWN_POINTS times from point 0 to
 // the last point); the stretches of the fit program's curve that depart from it by more than
 // a tenth of the residual sd; and the warning that the held fit is the step's where any
 // compared point departs so.
 void draw_exact_curves(const std::vector<ProgramCurve>& drawn, FitReport& report);
+
+// Every constant of a free fit's model from the law's constants (kcat from Vmax by the mean
+// [E] of each group's curves).
+std::vector<double> free_start(const Model& model, const std::vector<double>& law_constants);
 
 // Times where a picture draws curve c's model: from point 0 to its last point, evenly.
 std::vector<double> drawn_times(const CurveResult& curve);

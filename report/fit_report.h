@@ -6,10 +6,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checks/warning.h"
+#include "experiment/curves_model.h"
+#include "experiment/experiment_description.h"
 #include "experiment/measured_curves.h"
 #include "model/law.h"
 #include "model/model.h"
@@ -77,10 +80,18 @@ struct FitReport {
     // the held fit here.
     bool beyond_fit_program = false;
 
-    // The model engine's fits of the same compared points, with exact curves: every constant
-    // of the law fitted (the free fit), and constant 0 alone with the others held as the fit
-    // program holds them (the held fit without the fit program's step).
+    // The experiment as the import described it (none for a problem written by hand), and what
+    // the command line asks the free fit to move besides the law's constants.
+    std::optional<ExperimentDescription> experiment;
+    ExperimentChoices choices;
+
+    // The model engine's fits, with exact curves. `model`: the fit program's compared points as
+    // it reads them, on which constant 0 alone is fitted with the others held as the fit
+    // program holds them (the held fit without the fit program's step). `free_model`: the
+    // experiment as it was run (what was measured, kcat, groups, the constants the choices
+    // free), on which every constant is fitted (the free fit).
     Model model;
+    Model free_model;
     ModelFit free_fit;
     ModelFit exact_held;
 
@@ -90,6 +101,9 @@ struct FitReport {
 
     int constant_count() const { return static_cast<int>(law.constants.size()); }
     const std::string& name(int j) const { return law.constants[j].name; }
-    // The free fit's result for the law's constant j.
+    // The free fit's result for the law's constant j (of the first group).
     const ConstantResult& free(int j) const;
+    // Whether the free fit is of more than the law's constants of one group: nuisances,
+    // groups, kcat, a product or a signal's factor.
+    bool experiment_fit() const;
 };

@@ -98,7 +98,7 @@ std::string names_of(const FitReport& report, const std::vector<int>& constants)
         names += (k == 0                      ? ""
                   : k + 1 == constants.size() ? " and "
                                               : ", ") +
-                 parameter_label(report.model, constants[k]);
+                 parameter_label(report.free_model, constants[k]);
     return names;
 }
 

@@ -71,7 +71,7 @@ nlohmann::ordered_json free_fit_json(const FitReport& report) {
     const ModelFit& free = report.free_fit;
     if (!free.made) return nullptr;
     const Covariance& c = free.covariance;
-    const std::vector<int>& law = report.model.law_parameters[0];
+    const std::vector<int>& law = report.free_model.law_parameters[0];
     const int count = report.constant_count();
     auto key = [&report](int k) { return lower_case(report.name(k)); };
     json j;

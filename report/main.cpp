@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -119,6 +121,37 @@ void render(FigureRenderer& renderer, const FigureLayout& layout, const std::str
               << std::endl;
 }
 
+// The experiment's description beside the parameter file, where the import wrote one; the
+// choices of the command line. A description that cannot be read stops the report (exit 2).
+bool read_experiment_beside(const ReportOptions& options, FitReport& report,
+                            std::string& error) {
+    report.choices.observation.fit_s0 = options.fit_s0;
+    report.choices.observation.baseline = options.baseline;
+    report.choices.observation.dead_time = options.dead_time;
+    report.choices.observation.fit_factor = options.fit_factor;
+    report.choices.by = options.by;
+    const std::string path =
+        (std::filesystem::path(options.parameter_file).parent_path() / EXPERIMENT_FILE).string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (!options.by.empty() || options.fit_factor) {
+            error = "--by and --fit-factor need the experiment's description " + path +
+                    ", which velkor-import writes beside the parameter file";
+            return false;
+        }
+        return true;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        report.experiment = read_experiment(text.str(), path);
+    } catch (const formats::InputError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +179,13 @@ int main(int argc, char** argv) {
         report.program = VELKOR_PROGRAM;
         report.law = program_law();
         report.parameter_file = options.parameter_file;
-        read_curves(problem.constants, *problem.plots, problem.reading.plot_names, report);
+        std::string error;
+        if (!read_experiment_beside(options, report, error)) return nothing_to_fit(error);
+        try {
+            read_curves(problem.constants, *problem.plots, problem.reading.plot_names, report);
+        } catch (const formats::InputError& e) {
+            return nothing_to_fit(e.what());
+        }
         const FitFacts facts{report.points_sampled.data()};
         check_input(options.parameter_file, problem.constants, *problem.plots, facts,
                     report.warnings);
@@ -166,7 +205,13 @@ int main(int argc, char** argv) {
     report.parameter_file = options.parameter_file;
     report.time_unit = options.time_unit;
     report.conc_unit = options.conc_unit;
-    analyse_fit(constants, *plots, problem.reading.plot_names, report);
+    std::string error;
+    if (!read_experiment_beside(options, report, error)) return nothing_to_fit(error);
+    try {
+        analyse_fit(constants, *plots, problem.reading.plot_names, report);
+    } catch (const formats::InputError& e) {
+        return nothing_to_fit(e.what());
+    }
     std::vector<Warning> fit_warnings;
     fit_warnings.swap(report.warnings);
     // The tails are judged by the exact curves, not the fit program's step.

@@ -77,6 +77,8 @@ void read_curves(const ConstantSet& constants, PlotSet& plots,
     const Evaluation at_mid = evaluate(space_with_free({0}), &start);
     const std::vector<MeasuredCurve> measured = measured_curves(plots, files, at_mid);
     report.model = curves_model(report.law, measured);
+    report.free_model = experiment_model(
+        report.law, measured, report.experiment ? &*report.experiment : nullptr, report.choices);
     report.curves = curve_rows(measured);
     report.points_sampled = at_mid.points_sampled;
 }
@@ -89,6 +91,23 @@ void analyse_fit(const ConstantSet& constants, PlotSet& plots,
     const std::vector<MeasuredCurve> measured =
         measured_curves(plots, files, evaluate(space_with_free({0}), &start));
     report.model = curves_model(report.law, measured);
+    report.free_model = experiment_model(
+        report.law, measured, report.experiment ? &*report.experiment : nullptr, report.choices);
+
+    report.curves = curve_rows(measured);
+    report.points_sampled.clear();
+    for (const MeasuredCurve& c : measured)
+        report.points_sampled.push_back(static_cast<int>(c.time.size()));
+    // Beyond what the fit program reads no figure of the held fit can be its own: the model
+    // engine makes that fit too, and the fit program's slow steps are spared.
+    report.beyond_fit_program =
+        warn_beyond_fit_program(static_cast<int>(files.size()), measured, report);
+    if (report.beyond_fit_program) {
+        hold_exactly(report);
+        draw_exact_curves({}, report);
+        warn_about_fit(report);
+        return;
+    }
 
     // The model engine's fits share nothing with the fit program's engine, which this thread
     // runs: they go to another core at once.
@@ -110,7 +129,5 @@ void analyse_fit(const ConstantSet& constants, PlotSet& plots,
     if (failed) std::rethrow_exception(failed);
 
     draw_exact_curves(drawn, report);
-    report.beyond_fit_program =
-        warn_beyond_fit_program(static_cast<int>(files.size()), measured, report);
     warn_about_fit(report);
 }

@@ -145,7 +145,7 @@ void print_both_fits(const FitReport& report) {
         return;
     }
     const Covariance& c = free.covariance;
-    const std::vector<int>& law = report.model.law_parameters[0];
+    const std::vector<int>& law = report.free_model.law_parameters[0];
     for (int j = 0; j < report.constant_count(); ++j) {
         row(report.name(j), estimate(report.constants[j], report.standard_error, j > 0),
             free_estimate(report, j));
