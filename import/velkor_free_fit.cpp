@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "simulation/workspace.h"
-#include "statistics/evaluation.h"
-#include "statistics/free_fit.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/free_fit.h"
 
 namespace velkor_import {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "report/fit_report.h"
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 
 // One CurveResult per curve of the problem loaded in the workspace, from the evaluation at
 // the fit: points, compared flags, points_compared, rms_residual and r_squared; sets the

@@ -5,10 +5,10 @@
 #include "report/curve_results.h"
 #include "report/fit_warnings.h"
 #include "simulation/workspace.h"
-#include "statistics/child_work.h"
-#include "statistics/free_fit_beside.h"
-#include "statistics/held_fit.h"
-#include "statistics/range_end_refits.h"
+#include "program_fit/child_work.h"
+#include "program_fit/free_fit_beside.h"
+#include "program_fit/held_fit.h"
+#include "program_fit/range_end_refits.h"
 
 void analyse_fit(const ConstantSet& constants, PlotSet& plots,
                  const std::vector<std::string>& files, FitReport& report) {

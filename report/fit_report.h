@@ -8,7 +8,7 @@
 
 #include "checks/warning.h"
 #include "problem/records.h"
-#include "statistics/free_fit.h"
+#include "program_fit/free_fit.h"
 #include "statistics/residual_runs.h"
 
 // One measured point of a curve, as the fit saw it.

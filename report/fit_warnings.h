@@ -2,7 +2,7 @@
 #pragma once
 
 #include "report/fit_report.h"
-#include "statistics/held_fit.h"
+#include "program_fit/held_fit.h"
 
 // Constant 0 held at 0 by the clamp or outside its starting range; curves that never move;
 // a constant 0 the simulation does not depend on; the ends of the intervals (held fit and

@@ -13,7 +13,7 @@
 #include "report/json_output.h"
 #include "report/law_json.h"
 #include "simulation/workspace.h"
-#include "statistics/free_fit.h"
+#include "program_fit/free_fit.h"
 
 namespace {
 

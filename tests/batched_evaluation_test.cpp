@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
-#include "statistics/lockstep.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
+#include "program_fit/lockstep.h"
 #include "tests/objective_problem.h"
 
 namespace {

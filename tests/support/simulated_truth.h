@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "simulation/workspace.h"
-#include "statistics/free_fit.h"
+#include "program_fit/free_fit.h"
 #include "tests/support/progress_curves.h"
 
 namespace testing_support {

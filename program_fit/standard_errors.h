@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
 
 // Relative step of the central differences: the truncation error (h^2) and the rounding
 // error (1e-16 / h) of the simulated values are both far below the noise of any data.

@@ -1,4 +1,4 @@
-#include "statistics/lockstep.h"
+#include "program_fit/lockstep.h"
 
 #include <condition_variable>
 #include <cstddef>

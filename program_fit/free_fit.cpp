@@ -1,4 +1,4 @@
-#include "statistics/free_fit.h"
+#include "program_fit/free_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "simulation/rate_law.h"
-#include "statistics/constant_profile.h"
-#include "statistics/fit_space.h"
-#include "statistics/gauss_newton.h"
-#include "statistics/levenberg_marquardt.h"
-#include "statistics/lockstep.h"
+#include "program_fit/constant_profile.h"
+#include "program_fit/fit_space.h"
+#include "program_fit/gauss_newton.h"
+#include "program_fit/levenberg_marquardt.h"
+#include "program_fit/lockstep.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ FreeFit fit_at(const std::vector<double>& point, int n, const Evaluation& at,
     free.columns = columns;
     free.space_covariance = gauss_newton_covariance(columns, free.sum_of_squares / (n - CONSTANTS));
     free.covariance = by_constant(free.space_covariance, free.space);
-    free.runs = residual_runs(at);
+    free.runs = residual_runs(residual_signs(at));
     return free;
 }
 

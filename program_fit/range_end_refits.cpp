@@ -1,4 +1,4 @@
-#include "statistics/range_end_refits.h"
+#include "program_fit/range_end_refits.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "statistics/standard_errors.h"
+#include "program_fit/standard_errors.h"
 
 #include <cmath>
 #include <limits>
 
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 
 namespace {
 

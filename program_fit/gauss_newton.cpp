@@ -1,9 +1,9 @@
-#include "statistics/gauss_newton.h"
+#include "program_fit/gauss_newton.h"
 
 #include <cstddef>
 
 #include "simulation/workspace.h"
-#include "statistics/standard_errors.h"
+#include "program_fit/standard_errors.h"
 
 namespace {
 

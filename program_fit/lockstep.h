@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 
 // Runs every search to its end. A search's evaluations must go through evaluate or
 // evaluate_each; one that throws has its exception thrown here once all have ended. A search

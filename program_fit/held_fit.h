@@ -8,8 +8,8 @@
 #pragma once
 
 #include "simulation/fit.h"
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
 #include "statistics/profile_interval.h"
 #include "statistics/residual_runs.h"
 

@@ -1,10 +1,10 @@
-#include "statistics/free_fit_beside.h"
+#include "program_fit/free_fit_beside.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "statistics/lockstep.h"
+#include "program_fit/lockstep.h"
 
 namespace {
 

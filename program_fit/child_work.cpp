@@ -1,4 +1,4 @@
-#include "statistics/child_work.h"
+#include "program_fit/child_work.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "statistics/child_work.h"
-#include "statistics/free_fit.h"
+#include "program_fit/child_work.h"
+#include "program_fit/free_fit.h"
 
 class FreeFitBeside {
   public:

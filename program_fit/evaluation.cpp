@@ -1,4 +1,4 @@
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 
 #include <algorithm>
 #include <limits>
@@ -72,4 +72,18 @@ std::vector<Evaluation> evaluate_constants(const std::vector<ConstantValues>& co
             each.push_back(collected(m, sums[m], qualities[m], sets[m]));
     }
     return each;
+}
+
+std::vector<CurveSigns> residual_signs(const Evaluation& e) {
+    const PlotSet& plots = *fit_workspace.plot_set;
+    std::vector<CurveSigns> curves(plots.plotCount);
+    for (int p = 0; p < plots.plotCount; ++p) {
+        const Plot& plot = plots.plot[p];
+        for (int i = 0; i < plot.pointCount; ++i) {
+            if (!point_compared(plot, e.points_sampled[p], i)) continue;
+            curves[p].residuals.push_back(plot.point[i].concentration[0] - e.simulated[p][i]);
+            curves[p].points.push_back(i);
+        }
+    }
+    return curves;
 }

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
 
 struct Descent {
     std::vector<double> constants;  // the free constants, in index order

@@ -20,10 +20,10 @@
 
 #include <vector>
 
-#include "statistics/evaluation.h"
+#include "program_fit/evaluation.h"
 #include "statistics/profile_interval.h"
 #include "statistics/residual_runs.h"
-#include "statistics/standard_errors.h"
+#include "program_fit/standard_errors.h"
 
 struct FreeFit {
     bool made = false;  // false when no more points are compared than there are constants

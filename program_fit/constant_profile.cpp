@@ -1,9 +1,9 @@
-#include "statistics/constant_profile.h"
+#include "program_fit/constant_profile.h"
 
 #include <cmath>
 
-#include "statistics/gauss_newton.h"
-#include "statistics/levenberg_marquardt.h"
+#include "program_fit/gauss_newton.h"
+#include "program_fit/levenberg_marquardt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "statistics/fit_space.h"
+#include "program_fit/fit_space.h"
 
 #include "minimiser/direction_set.h"
 #include "simulation/objective.h"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "problem/records.h"
-#include "statistics/fit_space.h"
+#include "program_fit/fit_space.h"
+#include "statistics/residual_runs.h"
 
 struct Evaluation {
     double sum_of_squares;
@@ -38,3 +39,7 @@ std::vector<Evaluation> evaluate_constants(const std::vector<ConstantValues>& co
 // Null: here, at once.
 using EvaluationRoute = std::vector<Evaluation> (*)(const std::vector<ConstantValues>&);
 void route_evaluations(EvaluationRoute to);
+
+// The residuals (measured - simulated) of the compared points, curve by curve of the problem
+// loaded in the workspace, for the runs test.
+std::vector<CurveSigns> residual_signs(const Evaluation& e);

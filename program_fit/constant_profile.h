@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
-#include "statistics/standard_errors.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
+#include "program_fit/standard_errors.h"
 
 class ConstantProfile {
   public:
