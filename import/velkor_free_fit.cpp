@@ -1,52 +1,50 @@
 #include "import/velkor_free_fit.h"
 
 #include <cmath>
-#include <memory>
 
-#include "simulation/workspace.h"
-#include "program_fit/evaluation.h"
-#include "program_fit/free_fit.h"
+#include "experiment/curves_model.h"
+#include "statistics/model_fit.h"
 
 namespace velkor_import {
 
 namespace {
 
-// The ranges' midpoints are where the fit starts: the provisional estimate.
-constexpr double RANGE_FACTOR = 2.0;
+constexpr const char* LAW = "michaelis_menten_law";
+
+// The curves as velkor will read them from the files written. The import leaves out every
+// point velkor's integration could not reach (a time on the grid at the time before, or within
+// its start-up), so velkor compares every point after point 0 measured above 0.
+std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
+    std::vector<MeasuredCurve> curves;
+    for (const ProblemCurve& curve : problem.curves) {
+        MeasuredCurve c;
+        c.file = curve.file;
+        c.s0 = curve.s0;
+        for (std::size_t i = 0; i < curve.points.size(); ++i) {
+            c.time.push_back(curve.points[i].time);
+            c.value.push_back(curve.points[i].value);
+            c.compared.push_back(i > 0 && curve.points[i].value > 0.0);
+        }
+        curves.push_back(std::move(c));
+    }
+    return curves;
+}
 
 }  // namespace
 
 FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional) {
-    if (problem.steps > MOST_STEPS || problem.curves.size() > static_cast<std::size_t>(PLOTS) ||
-        !(provisional.km > 0.0) || !(provisional.vmax > 0.0))
-        return provisional;
-    auto plots = std::make_unique<PlotSet>(PlotSet::Silent{});
-    for (const ProblemCurve& curve : problem.curves) {
-        if (curve.points.size() > static_cast<std::size_t>(POINTS)) return provisional;
-        Plot& plot = plots->plot[plots->plotCount++];
-        plot.initialConcentration = curve.s0;
-        plot.pointCount = static_cast<int>(curve.points.size());
-        for (std::size_t i = 0; i < curve.points.size(); ++i) {
-            plot.point[i].time = curve.points[i].time;
-            plot.point[i].concentration[0] = curve.points[i].value;
-        }
-    }
-    ConstantSet ranges{};
-    ranges.constant_max[0] = RANGE_FACTOR * provisional.km;
-    ranges.constant_max[1] = RANGE_FACTOR * provisional.vmax;
-    load_workspace(&ranges, plots.get());
-    const double start = 1.0;
-    const int n = static_cast<int>(evaluate(space_with_free({0}), &start).compared.size());
-    const ::FreeFit fit = free_fit_at(free_fit_point(n), n);
+    if (!(provisional.km > 0.0) || !(provisional.vmax > 0.0)) return provisional;
+    const Model model = curves_model(*law_with_id(LAW), problem_curves(problem));
+    const ModelFit fit =
+        fit_model(model, {{start_values(model, {provisional.km, provisional.vmax})}, {}, false});
     if (!fit.made || !fit.covariance.defined) return provisional;
+    const int km = model.law_parameters[0][0], vmax = model.law_parameters[0][1];
     FreeFit refined;
-    refined.km = fit.constants[0];
-    refined.km_se = fit.covariance.standard_error(0);
-    refined.vmax = fit.constants[1];
-    refined.vmax_se = fit.covariance.standard_error(1);
-    refined.method =
-        "free fit of Km and Vmax by the reports' own method (the rate law "
-        "integrated as velkor integrates it)";
+    refined.km = fit.x[km];
+    refined.km_se = fit.constants[km].standard_error;
+    refined.vmax = fit.x[vmax];
+    refined.vmax_se = fit.constants[vmax].standard_error;
+    refined.method = "free fit of Km and Vmax by the reports' own method (exact curves)";
     return refined;
 }
 

@@ -34,12 +34,6 @@ std::vector<Evaluation> evaluate_each(const FitSpace& space,
 using ConstantValues = std::array<double, CONSTANTS>;
 std::vector<Evaluation> evaluate_constants(const std::vector<ConstantValues>& constants);
 
-// Where the evaluations this thread asks for (evaluate, evaluate_each) are made instead of
-// here: a search in lockstep hands them to the thread that makes them (statistics/lockstep.h).
-// Null: here, at once.
-using EvaluationRoute = std::vector<Evaluation> (*)(const std::vector<ConstantValues>&);
-void route_evaluations(EvaluationRoute to);
-
 // The residuals (measured - simulated) of the compared points, curve by curve of the problem
 // loaded in the workspace, for the runs test.
 std::vector<CurveSigns> residual_signs(const Evaluation& e);
