@@ -14,6 +14,10 @@ ifneq ($(shell locale charmap 2>/dev/null),UTF-8)
 export LC_ALL := C.UTF-8
 endif
 
+# CMake's makefiles run inside this make, which would have each of them print every folder it
+# enters and leaves: hundreds of lines around the build's own.
+export GNUMAKEFLAGS := --no-print-directory
+
 .PHONY: all run test test-plain test-sanitize fuzz fuzz-smoke fuzz-regression bench memcheck \
 	format clean prerequisites-run prerequisites-test
 
@@ -29,17 +33,41 @@ prerequisites-run:
 prerequisites-test:
 	@bash tools/prerequisites.sh test
 
-# Build both programs and their reports, fit the bundled example (in a scratch copy of
-# examples/) and write the report of that fit.
+# Build every program, then the tour on the bundled data, in a scratch copy of examples/
+# ($(BUILD)/example): velkor's nine fits of the bundled example (the hundreds of lines they
+# print go to velkor.log; its last two are Km and Vmax), the report of that fit, the import
+# of the bundled EnzymeML document, and the comparison of the rate laws on the example.
 # The tests are not configured, so this needs no GoogleTest.
+EXAMPLE = $(BUILD)/example
+ENZYMEML_EXAMPLE = examples/enzymeml/enzymeml-v2-example.json
+
 run: prerequisites-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVELKOR_TESTS=OFF
-	cmake --build $(BUILD) -j$(JOBS) --target velkor velkor-b velkor-report velkor-b-report
-	rm -rf $(BUILD)/example && mkdir -p $(BUILD)/example && cp examples/*.txt $(BUILD)/example/
-	cd $(BUILD)/example && ../bin/velkor -f params.txt
+	cmake --build $(BUILD) -j$(JOBS)
+	@rm -rf $(EXAMPLE) && mkdir -p $(EXAMPLE) && cp examples/*.txt $(ENZYMEML_EXAMPLE) $(EXAMPLE)/
 	@echo
-	@echo "=== the report of the same fit: build/example/report.{json,tsv,gp,svg,png}"
-	cd $(BUILD)/example && ../bin/velkor-report -f params.txt --time-unit s --conc-unit mM
+	@echo "=== The tour, in $(EXAMPLE): a copy of examples/*.txt and $(ENZYMEML_EXAMPLE)"
+	@echo
+	@echo "=== 1. velkor fits the bundled example nine times; everything it prints goes to velkor.log"
+	@echo "\$$ ../bin/velkor -f params.txt > velkor.log && tail -n 2 velkor.log"
+	@cd $(EXAMPLE) && ../bin/velkor -f params.txt > velkor.log && tail -n 2 velkor.log
+	@echo
+	@echo "=== 2. velkor-report: the same fit, how well Km is determined, warnings, a picture"
+	@echo "\$$ ../bin/velkor-report -f params.txt --time-unit s --conc-unit mM"
+	@cd $(EXAMPLE) && ../bin/velkor-report -f params.txt --time-unit s --conc-unit mM
+	@echo
+	@echo "=== 3. velkor-import turns the bundled EnzymeML document into a problem folder"
+	@echo "\$$ ../bin/velkor-import $(notdir $(ENZYMEML_EXAMPLE)) --species s1 -o enzymeml"
+	@cd $(EXAMPLE) && ../bin/velkor-import $(notdir $(ENZYMEML_EXAMPLE)) --species s1 -o enzymeml
+	@echo
+	@echo "=== 4. velkor-compare: which rate law the bundled example supports"
+	@echo "\$$ ../bin/velkor-compare -f params.txt --time-unit s --conc-unit mM"
+	@cd $(EXAMPLE) && ../bin/velkor-compare -f params.txt --time-unit s --conc-unit mM
+	@echo
+	@echo "=== The verdict: $$(sed -n 's/^ *"verdict": *"\(.*\)",*$$/\1/p' $(EXAMPLE)/compare.json)"
+	@echo "=== The pictures: $(EXAMPLE)/report.png and $(EXAMPLE)/compare.png (also as .svg)"
+	@echo "=== Also written in $(EXAMPLE): velkor.log, out.dat, report.json, .tsv and .gp,"
+	@echo "    compare.json, .tsv and .gp, the problem folder enzymeml/. The programs: $(BUILD)/bin/"
 
 # Every test, once in a plain release build and once under AddressSanitizer and UBSan,
 # then every seed of the fuzz corpora replayed by its fuzz targets.

@@ -29,7 +29,7 @@ def close(a, b, rel):
     return a is not None and b is not None and math.isclose(a, b, rel_tol=rel)
 
 
-# ---- The input files, read as the README describes them ----
+# ---- The input files, read as docs/02-fit-programs.md describes them ----
 
 ARGUMENTS = {"integration_steps": 1, "max_iterations": 1, "max_error": 1, "const": 4, "plot": 1}
 
