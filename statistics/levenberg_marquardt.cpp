@@ -252,8 +252,11 @@ struct Stepper {
 
 }  // namespace
 
-LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
-                                    const FreeConstants& free) {
+namespace {
+
+// The descent itself; `limits`: whether a limit of the law is tried on the way.
+LeastSquaresFit descend_from(const Model& m, std::vector<double> x, const FreeConstants& free,
+                             bool limits) {
     LeastSquaresFit fit;
     fit.x = std::move(x);
     fit.free = free;
@@ -288,7 +291,7 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
             fit.converged = promise() <= ROUNDING_SAFETY * s.rounding();
             break;
         }
-        s.take_limits();
+        if (limits) s.take_limits();
     }
     // Constants left on a closed bound are held there: the optimum is on the bound.
     for (int j = 0; j < m.size(); ++j) {
@@ -299,5 +302,53 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
         }
     }
     if (!fit.at_bound.empty()) fit.at = linearise(m, fit.x, fit.free);
+    return fit;
+}
+
+// Where a taken limit is released to: just short of where it is tried, so that a finite
+// optimum hidden beyond the point where the limit was taken can be found.
+double released(const Model& m, int j) {
+    const ConstantRole role = m.law.constants[m.parameters[j].constant].role;
+    const double concentration = largest_s0(m), least = smallest_s0(m);
+    if (role == ConstantRole::AFFINITY) return concentration > 0.0 ? least / LIMIT_TRY : 0.0;
+    return LIMIT_TRY * concentration;
+}
+
+}  // namespace
+
+LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
+                                    const FreeConstants& free) {
+    LeastSquaresFit fit = descend_from(m, x, free, true);
+    // A limit is taken where it fits better than the fit did then, not than the fit's end: with
+    // the others converged, each taken limit of the law is released once, short of the limit,
+    // and the fit from there kept where it ends lower.
+    std::vector<int> taken;
+    for (int j : fit.at_limit)
+        if (free[j] && m.parameters[j].kind == ParameterKind::LAW) taken.push_back(j);
+    for (int j : fit.at_bound)
+        if (free[j] && x[j] > 0.0 && m.parameters[j].kind == ParameterKind::LAW &&
+            m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY)
+            taken.push_back(j);
+    for (int j : taken) {
+        const bool upper = std::find(fit.at_limit.begin(), fit.at_limit.end(), j) !=
+                           fit.at_limit.end();
+        std::vector<double> from = fit.x;
+        // A first-order Km is released below its far value, its ratio to Vmax kept.
+        const double to = upper && m.law.constants[m.parameters[j].constant].role ==
+                                       ConstantRole::AFFINITY
+                              ? LIMIT_TRY * largest_s0(m)
+                              : released(m, j);
+        if (!(to > 0.0) || !std::isfinite(to)) continue;
+        from[j] = to;
+        FreeConstants with = fit.free;
+        with[j] = true;
+        LeastSquaresFit again = descend_from(m, from, with, false);
+        if (!again.at.defined || !(again.at.rss < fit.at.rss)) continue;
+        for (int k : fit.at_limit)
+            if (k != j && !again.free[k]) again.at_limit.push_back(k);
+        for (int k : fit.at_bound)
+            if (k != j && !again.free[k]) again.at_bound.push_back(k);
+        fit = std::move(again);
+    }
     return fit;
 }

@@ -24,6 +24,9 @@ ModelProfile::ModelProfile(const Model& model, std::vector<double> optimum, Free
       optimum_(std::move(optimum)),
       slope_(std::move(slopes)) {
     free_[j] = false;
+    // The optimum is the profile's first point: a start near it is never worse than one from a
+    // point far out, where the others may sit in a valley of their own.
+    found_.emplace_back(optimum_[j], optimum_);
 }
 
 std::vector<double> regression_slopes(const Covariance& covariance, int size, int j) {
@@ -37,7 +40,7 @@ std::vector<double> regression_slopes(const Covariance& covariance, int size, in
 }
 
 std::vector<double> ModelProfile::start_for(double c) const {
-    if (found_.empty()) {
+    if (found_.size() == 1) {
         std::vector<double> x = optimum_;
         for (int m = 0; m < model_.size(); ++m) {
             if (!free_[m] || slope_[m] == 0.0 || !std::isfinite(x[m])) continue;
@@ -53,6 +56,10 @@ std::vector<double> ModelProfile::start_for(double c) const {
     for (std::size_t k = 1; k < found_.size(); ++k)
         if (std::fabs(found_[k].first - c) < std::fabs(found_[nearest].first - c)) nearest = k;
     std::vector<double> x = found_[nearest].second;
+    // A constant that point's fit carried to a limit (a divisor at infinity) could not move
+    // from there on its scale: it starts again where the fit's optimum has it.
+    for (int m = 0; m < model_.size(); ++m)
+        if (free_[m] && !std::isfinite(x[m])) x[m] = optimum_[m];
     x[j_] = c;
     return x;
 }

@@ -59,7 +59,8 @@ bool walk_out(const ProfileT& p, double half_width, Bracket& b, IntervalEnd& end
     // Towards 0 the first try goes at most halfway: a constant whose standard error exceeds its
     // value would be tried at 0 at once, and the secants from so far out are of no use.
     double distance = usable(half_width) ? half_width : 0.5 * std::fabs(p.value);
-    if (p.side < 0 && p.limits.lower == 0.0) distance = std::fmin(distance, 0.5 * p.value);
+    if (p.side < 0 && p.limits.lower >= 0.0)
+        distance = std::fmin(distance, 0.5 * (p.value - p.limits.lower));
     b = {p.value, -p.tau_level, p.value, -p.tau_level};
     bool limit_tried = false;
     for (;;) {
