@@ -72,7 +72,10 @@ std::optional<double> parse_clock(std::string_view cell, bool decimal_comma) {
 std::optional<std::string> missing_reason(std::string_view cell) {
     const std::string text = lower_case(trimmed(cell));
     if (text.empty()) return std::string("empty cell");
-    for (const char* marker : {"nan", "na", "n/a", "over", "-"})
+    // Plate readers' marks (OVRFLW, Masked, NoFit, ?????) and spreadsheets' errors (#N/A).
+    for (const char* marker :
+         {"nan", "na", "n/a", "over", "-", "ovrflw", "?????", "masked", "range?", "error", "nofit",
+          "#n/a", "#div/0!", "#value!", "#ref!", "#name?", "#num!", "#null!"})
         if (text == marker) return "'" + trimmed(cell) + "' (no value)";
     return std::nullopt;
 }

@@ -4,7 +4,9 @@
 //   times     numbers, or clock times "H:MM:SS" / "M:SS" (seconds may have a fraction), in s
 //   headers   a name with a unit after it: "Time (s)", "Time [min]", "time/min"
 //   S0        "2.5 uM", "0.5 mM", "50 µM", "2.5uM", "S0=10 uM", "S0 = 10" (no unit)
-//   no value  an empty cell, "NaN", "NA", "n/a", "OVER", "-": a point not read
+//   no value  an empty cell, "NaN", "NA", "n/a", "OVER", "-", a plate reader's mark (OVRFLW,
+//             ?????, Masked, Range?, Error, NoFit) or a spreadsheet's error (#N/A, #DIV/0!):
+//             a point not read
 #pragma once
 
 #include <optional>
