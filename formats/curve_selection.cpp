@@ -34,12 +34,10 @@ void require_used(const std::vector<WellItem>& items, const std::vector<int>& us
 }
 
 std::string blank_reason(const SourceCurve& c) {
-    const std::string name = lower_case(trimmed(c.name));
-    if (name.rfind("blank", 0) == 0 || name.rfind("blk", 0) == 0)
-        return "a blank (named '" + c.name + "')";
+    if (c.nominal_s0 && *c.nominal_s0 == 0.0) return "a blank (S0 = 0, " + c.nominal_from + ")";
+    if (blank_name(c.name)) return "a blank (named '" + c.name + "')";
     for (const auto& [label, value] : c.labels)
-        if (lower_case(value).rfind("blk", 0) == 0 || lower_case(value).rfind("blank", 0) == 0)
-            return "a blank (" + label + " " + value + ")";
+        if (blank_name(value)) return "a blank (" + label + " " + value + ")";
     return "";
 }
 
@@ -129,7 +127,9 @@ void select_curves(Dataset& set, const CurveChoice& choice) {
                          "choose the substrate's column with --wells");
     set.curves.clear();
     for (SourceCurve& c : kept) {
-        std::string why = empty_well(c) ? "an empty well (no value in any row)" : blank_reason(c);
+        std::string why = !empty_well(c)   ? blank_reason(c)
+                          : c.well.empty() ? "an empty column (no value in any row)"
+                                           : "an empty well (no value in any row)";
         if (why.empty()) why = flat_reason(c);
         if (why.empty()) {
             set.curves.push_back(std::move(c));

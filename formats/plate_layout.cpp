@@ -35,10 +35,10 @@ std::string at(const std::string& source, int line, const std::string& column) {
 
 // A concentration cell: a number in the column's unit, or a number with its own unit.
 void read_amount(const std::string& cell, const Column& column, const std::string& where,
-                 const std::optional<Unit>& fallback, std::optional<double>& value,
-                 std::optional<Unit>& unit) {
+                 const std::optional<Unit>& fallback, bool decimal_comma,
+                 std::optional<double>& value, std::optional<Unit>& unit) {
     if (trimmed(cell).empty()) return;
-    const auto c = parse_concentration(cell, false);
+    const auto c = parse_concentration(cell, decimal_comma);
     if (!c)
         throw InputError(where + ": '" + printable(cell) +
                          "' is not a concentration: expected a number, with or without a unit");
@@ -145,10 +145,12 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
                 case Role::well:
                     break;
                 case Role::s0:
-                    read_amount(cell, columns[c], where, conc_unit, e.s0, e.s0_unit);
+                    read_amount(cell, columns[c], where, conc_unit, separator != ',', e.s0,
+                                e.s0_unit);
                     break;
                 case Role::enzyme:
-                    read_amount(cell, columns[c], where, conc_unit, e.enzyme, e.enzyme_unit);
+                    read_amount(cell, columns[c], where, conc_unit, separator != ',', e.enzyme,
+                                e.enzyme_unit);
                     break;
                 case Role::measured:
                     read_measured(cell, where, e);

@@ -80,6 +80,11 @@ std::optional<std::string> missing_reason(std::string_view cell) {
     return std::nullopt;
 }
 
+bool blank_name(std::string_view name) {
+    const std::string n = lower_case(trimmed(name));
+    return n.rfind("blank", 0) == 0 || n.rfind("blk", 0) == 0;
+}
+
 Labelled split_label(std::string_view header) {
     const std::string text = trimmed(header);
     for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {

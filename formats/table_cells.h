@@ -26,6 +26,9 @@ std::optional<double> parse_clock(std::string_view cell, bool decimal_comma);
 // The reason a cell holds no value, or nullopt when it holds something else.
 std::optional<std::string> missing_reason(std::string_view cell);
 
+// A column or well named as a blank: "Blank", "Blank1 (B01)", "BLK 2".
+bool blank_name(std::string_view name);
+
 struct Labelled {
     std::string name;  // lower case, trimmed
     std::string unit;  // as written; empty when none

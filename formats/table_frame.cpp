@@ -130,7 +130,8 @@ std::vector<std::string> given_names(const Table& table, const Record& first, st
 
 // Further blocks of numbers of the same width below a table without header: experiments.
 void refuse_more_blocks(const Table& table, const std::vector<Record>& records,
-                        const std::vector<Kinds>& kinds, std::size_t from, std::size_t width) {
+                        const std::vector<Kinds>& kinds, std::size_t from, std::size_t width,
+                        int first) {
     int blocks = 1;
     int first_line = 0;
     bool in_block = false;
@@ -143,10 +144,11 @@ void refuse_more_blocks(const Table& table, const std::vector<Record>& records,
         in_block = numbers;
     }
     if (blocks > 1)
-        throw InputError(table.source + ":" + std::to_string(first_line) + ": no header, and " +
-                         std::to_string(blocks) +
-                         " blocks of numbers separated by blank lines (experiments, as COPASI "
-                         "writes them): save one experiment as a table with a header row");
+        throw InputError(table.source + ":" + std::to_string(first) + ": no header, and " +
+                         std::to_string(blocks) + " blocks of numbers separated by blank " +
+                         table.places + "s (the next at " + std::to_string(first_line) +
+                         "; experiments, as COPASI writes them): save one experiment as a table "
+                         "with a header row");
 }
 
 // A row above the header that labels a concentration and holds a number per column.
@@ -253,10 +255,10 @@ Table frame_table(TableText in, const TableOptions& options) {
     } else {
         for (std::size_t i = data; i < end; ++i)
             width = std::max(width, width_of(records[i]));
+        refuse_more_blocks(table, records, kinds, end, width, records[data].line);
         table.header = given_names(table, records[data], width, options);
         table.notes.push_back("no header: the columns named by " +
                               std::string(options.columns.empty() ? "the layout" : "--columns"));
-        refuse_more_blocks(table, records, kinds, end, width);
     }
     const std::size_t top = header ? *header : data;
     if (header && *header > 0 && !records[*header - 1].blank())
@@ -286,6 +288,17 @@ Table frame_table(TableText in, const TableOptions& options) {
         if (!row.field_lines.empty()) row.field_lines.resize(width, row.line);
         table.rows.push_back(std::move(row));
     }
+    if (header)
+        for (std::size_t i = end; i < records.size(); ++i)
+            if (width_of(records[i]) == width &&
+                std::equal(
+                    table.header.begin(), table.header.end(), records[i].fields.begin(),
+                    [](const std::string& a, const std::string& b) { return a == trimmed(b); }))
+                throw InputError(in.source + ":" + std::to_string(records[i].line) +
+                                 ": the header of " + in.places + " " +
+                                 std::to_string(table.header_line) +
+                                 " comes again: several experiments in one file (as COPASI "
+                                 "writes them): save one experiment per file");
     std::size_t below = end;
     while (below < records.size() && records[below].blank())
         ++below;

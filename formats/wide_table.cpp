@@ -182,6 +182,18 @@ Dataset read_wide_table(const Table& table, const TableOptions& options) {
         s0_values.push_back(s0s.back().s0);
     }
     const std::optional<Unit> signal = signal_unit(options, s0_values);
+    // A blank's or an empty column's values are never used: it may go without a unit.
+    std::optional<Unit> any_unit = options.conc_unit;
+    for (std::size_t i = 0; i < columns.size() && !any_unit; ++i)
+        any_unit = s0_values[i] && s0_values[i]->unit
+                       ? s0_values[i]->unit
+                       : concentration_unit(split_label(table.header[columns[i]]).unit);
+    const auto unused = [&](std::size_t c) {
+        if (blank_name(table.header[c])) return true;
+        for (const Record& r : table.rows)
+            if (!trimmed(r.fields[c]).empty()) return false;
+        return true;
+    };
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::size_t c = columns[i];
         SourceCurve curve;
@@ -194,10 +206,11 @@ Dataset read_wide_table(const Table& table, const TableOptions& options) {
         curve.places = table.places;
         const std::optional<Concentration>& s0 = s0s[i].s0;
         const std::optional<Unit> in_header = concentration_unit(split_label(curve.name).unit);
-        const std::optional<Unit> unit = options.signal_per_conc ? signal
-                                         : in_header             ? in_header
-                                         : s0 && s0->unit        ? s0->unit
-                                                                 : options.conc_unit;
+        std::optional<Unit> unit = options.signal_per_conc ? signal
+                                   : in_header             ? in_header
+                                   : s0 && s0->unit        ? s0->unit
+                                                           : options.conc_unit;
+        if (!unit && unused(c)) unit = any_unit ? any_unit : concentration_unit("uM");
         if (!unit)
             throw InputError(header_place(table) + ": column '" + printable(curve.name) +
                              "': no concentration unit: give S0 with a unit in "

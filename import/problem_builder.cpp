@@ -27,8 +27,8 @@ std::string check_first_sample(const formats::SourceCurve& source, const std::st
                                const formats::SourcePoint& first) {
     const double s0 = *source.nominal_s0;
     const double ratio = first.value / s0;
-    const std::string sample = "the first sample, " + with_unit(first.value, source.conc) + " at " +
-                               with_unit(first.time, source.time) + ",";
+    const std::string sample = "the first sample, " + formats::brief_number(first.value) + " " +
+                               source.conc.name + " at " + with_unit(first.time, source.time) + ",";
     const std::string nominal =
         "S0 " + with_unit(s0, source.conc) + " (" + source.nominal_from + ")";
     const std::string cause =
@@ -43,7 +43,7 @@ std::string check_first_sample(const formats::SourceCurve& source, const std::st
                                   cause + " (or --s0-from first, if they are concentrations)");
     }
     if (std::fabs(ratio - 1) <= S0_WARNING_SHARE) return "";
-    return "first sample " + with_unit(first.value, source.conc) + " (at " +
+    return "first sample " + formats::brief_number(first.value) + " " + source.conc.name + " (at " +
            with_unit(first.time, source.time) + ") is " +
            formats::brief_number(std::fabs(ratio - 1) * 100) + " % " +
            (ratio > 1 ? "above" : "below") + " " + nominal +
