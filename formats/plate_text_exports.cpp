@@ -13,6 +13,10 @@ namespace {
 
 // Fields of SoftMax Pro's "Plate:" line, counted from 0; fluorescence inserts one field after
 // the read mode, moving the later ones by one.
+// Lines read to tell an export from a plain table: exports say what they are at once, after
+// at most a few empty lines.
+constexpr std::size_t LINES_TELLING = 20;
+
 constexpr std::size_t PLATE_NAME = 1, PLATE_FORMAT = 3, READ_TYPE = 4, READ_MODE = 5,
                       WAVELENGTH_COUNT = 14, WAVELENGTHS = 15, FIRST_ROW = 19, ROW_COUNT = 20;
 
@@ -413,20 +417,26 @@ bool has_line_starting(const std::vector<Record>& records, const std::string& st
 
 std::optional<Table> read_plate_text_export(const std::string& text, const std::string& source,
                                             const TableOptions&) {
-    const std::vector<Record> tabbed = split_records(text, '\t');
-    const std::size_t first = first_filled(tabbed);
-    if (first == tabbed.size()) return std::nullopt;
-    const std::string opening = trimmed(field(tabbed[first], 0));
+    // The first lines tell an export: a plain table is split into records once, later.
+    const std::vector<Record> head = split_records(text, '\t', LINES_TELLING);
+    const std::size_t first = first_filled(head);
+    if (first == head.size()) return std::nullopt;
+    const std::string opening = trimmed(field(head[first], 0));
     const bool cut = ends_inside_row(text);
-    if (opening.rfind("##BLOCKS=", 0) == 0) return read_softmax(tabbed, source, cut);
+    const bool softmax = opening.rfind("##BLOCKS=", 0) == 0;
+    const bool gen5 =
+        opening == "Software Version" && text.find("\nProcedure Details") != std::string::npos;
+    if (softmax || gen5) {
+        const std::vector<Record> tabbed = split_records(text, '\t');
+        return softmax ? read_softmax(tabbed, source, cut) : read_gen5(tabbed, source, cut);
+    }
     if (opening.rfind("Results of Photometric", 0) == 0)
         throw InputError(source +
                          ": a SkanIt text report ('Results of Photometric...', 'Iteration: n'): "
                          "it holds no times; export the kinetic results with their times "
                          "(the Excel report)");
-    if (opening == "Software Version" && has_line_starting(tabbed, "Procedure Details"))
-        return read_gen5(tabbed, source, cut);
-    if (opening.rfind("User:", 0) == 0 || opening.rfind("Test name:", 0) == 0) {
+    if ((opening.rfind("User:", 0) == 0 || opening.rfind("Test name:", 0) == 0) &&
+        text.find("\nWell Row,") != std::string::npos) {
         const std::vector<Record> commas = split_records(text, ',');
         if (has_line_starting(commas, "Well Row")) return read_mars(commas, source);
     }

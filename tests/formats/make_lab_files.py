@@ -47,6 +47,15 @@ def clock(seconds):
     return "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 
+class Zip(zipfile.ZipFile):
+    """A ZIP whose entries carry one fixed date, so that the files come out the same each time."""
+
+    def writestr(self, name, data, *args, **kwargs):
+        info = zipfile.ZipInfo(name, date_time=(2024, 1, 15, 10, 32, 6))
+        info.compress_type = self.compression
+        super().writestr(info, data, *args, **kwargs)
+
+
 def write(out, name, data, mode="w", encoding="utf-8", newline="\n"):
     path = os.path.join(out, name)
     if "b" in mode:
@@ -177,7 +186,7 @@ def sheet_xml(rows):
 def workbook(path, sheets, shared=()):
     """sheets: [(name, rows)]; the parts as a spreadsheet program writes them, the first
     sheet's part named last and its target absolute, as some writers do."""
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    with Zip(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml",
                    '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.'
                    'openxmlformats.org/package/2006/content-types"><Default Extension="xml" '
@@ -406,7 +415,7 @@ def omex_archive(path):
                 'format="http://identifiers.org/combine.specifications/sbml" master="true"/>\n'
                 + "".join('  <content location="./%s" format="http://purl.org/NET/mediatypes/text/'
                           'csv" master="false"/>\n' % name for name in csvs) + "</omexManifest>\n")
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    with Zip(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("manifest.xml", manifest)
         z.writestr("experiment.xml", sbml)
         for name, text in csvs.items():
@@ -538,7 +547,7 @@ def main():
     # Files of other kinds.
     write(out, "unknown.bin", bytes(range(256)) * 4, "wb")
     write(out, "notes.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n", "wb")
-    with zipfile.ZipFile(os.path.join(out, "archive.zip"), "w") as z:
+    with Zip(os.path.join(out, "archive.zip"), "w") as z:
         z.writestr("readme.txt", "not a workbook")
 
 
