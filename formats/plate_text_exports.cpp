@@ -16,9 +16,11 @@ namespace {
 // Lines read to tell an export from a plain table: exports say what they are at once, after
 // at most a few empty lines.
 constexpr std::size_t LINES_TELLING = 20;
+// A 1536-well plate: 32 rows of 48 wells.
+constexpr std::size_t PLATE_ROWS = 32, PLATE_COLUMNS = 48;
 
 constexpr std::size_t PLATE_NAME = 1, PLATE_FORMAT = 3, READ_TYPE = 4, READ_MODE = 5,
-                      WAVELENGTH_COUNT = 14, WAVELENGTHS = 15, FIRST_ROW = 19, ROW_COUNT = 20;
+                      WAVELENGTH_COUNT = 14, WAVELENGTHS = 15, FIRST_ROW = 19;
 
 const std::string& field(const Record& r, std::size_t i) {
     static const std::string NONE;
@@ -98,7 +100,7 @@ void read_time_format(Table& t, const std::vector<Record>& records, std::size_t 
 
 // Per read a grid of plate rows; the time and temperature on the first line that has them.
 void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t header,
-                       int first_row) {
+                       std::size_t first_row) {
     const Record& h = records[header];
     std::vector<int> numbers;  // plate columns of the first grid
     for (std::size_t c = 2; c < h.fields.size() && !trimmed(h.fields[c]).empty(); ++c) {
@@ -107,6 +109,9 @@ void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t
             throw InputError(line_text(t.source, h.line) + ": column " + std::to_string(c + 1) +
                              ": '" + printable(h.fields[c]) + "' is not a plate column number");
         numbers.push_back(static_cast<int>(*n));
+        if (numbers.size() > PLATE_COLUMNS)
+            throw InputError(line_text(t.source, h.line) + ": more than " +
+                             std::to_string(PLATE_COLUMNS) + " plate columns in the first grid");
     }
     std::size_t i = header + 1;
     std::vector<std::vector<const Record*>> blocks;
@@ -119,15 +124,25 @@ void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t
         for (; i < records.size() && !records[i].blank() && trimmed(field(records[i], 0)) != "~End";
              ++i)
             block.push_back(&records[i]);
+        if (block.size() > PLATE_ROWS)
+            throw InputError(line_text(t.source, block.front()->line) + ": a read of " +
+                             std::to_string(block.size()) + " lines, more than a plate's " +
+                             std::to_string(PLATE_ROWS) +
+                             " rows: expected an empty line after "
+                             "each read's grid");
         blocks.push_back(block);
     }
     std::size_t rows = 0;
     for (const auto& b : blocks)
         rows = std::max(rows, b.size());
+    if (first_row + rows > PLATE_ROWS)
+        throw InputError(line_text(t.source, h.line) + ": grids of " + std::to_string(rows) +
+                         " rows from row " + std::to_string(first_row + 1) +
+                         ": more than a plate's " + std::to_string(PLATE_ROWS));
     t.header = {"Time", trimmed(field(h, 1))};
     for (std::size_t r = 0; r < rows; ++r)
         for (int n : numbers)
-            t.header.push_back(plate_row_name(first_row + static_cast<int>(r)) + std::to_string(n));
+            t.header.push_back(plate_row_name(static_cast<int>(first_row + r)) + std::to_string(n));
     for (const auto& block : blocks) {
         Record read;
         read.line = block.front()->line;
@@ -200,9 +215,9 @@ Table read_softmax(const std::vector<Record>& records, const std::string& source
     }
     if (format == "PlateFormat") {
         const auto first = parse_number(field(p, FIRST_ROW + shift), false);
-        const int first_row =
-            first && *first >= 1 && *first <= 32 ? static_cast<int>(*first) - 1 : 0;
-        (void)ROW_COUNT;  // the grid's own lines say how many rows were printed
+        // The number of rows (the next field) is not needed: each grid's lines say it.
+        const std::size_t first_row =
+            first && *first >= 1 && *first <= PLATE_ROWS ? static_cast<std::size_t>(*first) - 1 : 0;
         read_plate_format(t, records, *chosen + 1, first_row);
     } else if (format == "TimeFormat") {
         read_time_format(t, records, *chosen + 1, cut);

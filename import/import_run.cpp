@@ -77,6 +77,13 @@ formats::Dataset read_source(const std::string& bytes, const ImportOptions& opti
             set = formats::read_table_text(sniffed.decoded, options.source, table);
             break;
     }
+    if (options.table.signal_per_conc) {
+        bool used = false;
+        for (const formats::SourceCurve& c : set.curves)
+            used = used || c.signal_factor;
+        if (!used && !set.curves.empty())
+            set.notes.push_back("--signal-per-conc not used: the values are concentrations");
+    }
     if (layout)
         formats::apply_layout(*layout, set, [&](const formats::SourceCurve& c) {
             return formats::chosen_by_wells(choice, c);
