@@ -49,10 +49,17 @@ void print_comparison(const Comparison& c) {
     std::cout << std::endl << c.verdict << std::endl << std::endl;
     for (const LawFit& f : c.ranked) {
         std::cout << f.program << " (" << f.law << "): " << f.formula << std::endl;
-        for (size_t j = 0; j < f.names.size(); ++j)
-            std::cout << "    " << padded(f.names[j], 6) << g(f.values[j], 5) << " ± "
-                      << g(f.standard_errors[j], 2) << "  (95 %: " << side(f.low[j]) << " .. "
-                      << side(f.high[j]) << ")" << std::endl;
+        for (size_t j = 0; j < f.names.size(); ++j) {
+            std::cout << "    " << padded(f.names[j], 6);
+            if (f.estimates[j] == "below")
+                std::cout << "< " << g(f.high[j], 4) << " (95 %: bounded from above only)";
+            else if (f.estimates[j] == "above")
+                std::cout << "> " << g(f.low[j], 4) << " (95 %: bounded from below only)";
+            else
+                std::cout << g(f.values[j], 5) << " ± " << g(f.standard_errors[j], 2)
+                          << "  (95 %: " << side(f.low[j]) << " .. " << side(f.high[j]) << ")";
+            std::cout << std::endl;
+        }
     }
     if (c.warnings.empty()) {
         std::cout << "no warnings" << std::endl;
@@ -66,11 +73,13 @@ void print_comparison(const Comparison& c) {
 bool write_comparison_json(const Comparison& c, const std::string& path) {
     json models = json::array();
     for (const LawFit& f : c.ranked) {
-        json constants = json::object(), errors = json::object(), ci = json::object();
+        json constants = json::object(), errors = json::object(), ci = json::object(),
+             estimates = json::object();
         for (size_t j = 0; j < f.names.size(); ++j) {
             constants[f.names[j]] = f.values[j];
             errors[f.names[j]] = f.standard_errors[j];
             ci[f.names[j]] = interval(f.low[j], f.high[j]);
+            estimates[f.names[j]] = f.estimates[j];
         }
         models.push_back({{"program", f.program},
                           {"law", f.law},
@@ -78,6 +87,7 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
                           {"constants", constants},
                           {"standard_errors", errors},
                           {"ci95", ci},
+                          {"estimates", estimates},
                           {"sum_of_squares", f.sum_of_squares},
                           {"points_compared", f.n},
                           {"k", f.k},

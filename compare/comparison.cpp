@@ -23,17 +23,22 @@ void warn_about_best(Comparison& c) {
                 "initial concentration or time zero, or a mechanism not among them");
     }
     for (size_t j = 0; j < best.names.size(); ++j) {
-        const bool low = std::isnan(best.low[j]), high = std::isnan(best.high[j]);
-        if (!low && !high) continue;
-        c.warnings.emplace_back(
-            c.parameter_file, 0, "not_determined",
-            best.names[j] + " of the best law, " + best.law +
-                ", is not determined: its 95 % "
-                "interval is unbounded " +
-                (low && high ? "on both sides"
-                 : low       ? "below"
-                             : "above") +
-                (high && j >= 2 ? ", so the data show no sign of the effect it stands for" : "") +
-                ". Quote its value with care, or compare again without that law");
+        const std::string& e = best.estimates[j];
+        if (e == "below" || e == "above") {
+            c.warnings.emplace_back(
+                c.parameter_file, 0, "bound",
+                best.names[j] + " of the best law, " + best.law +
+                    ", is bounded on one side only: " + best.names[j] +
+                    (e == "below" ? " < " + significant(best.high[j], 4)
+                                  : " > " + significant(best.low[j], 4)) +
+                    " (95 %). Quote the bound, not a value" +
+                    (j >= 2 ? "; the law's advantage does not rest on a value of it" : ""));
+        } else if (e == "not_determined") {
+            c.warnings.emplace_back(c.parameter_file, 0, "not_determined",
+                                    best.names[j] + " of the best law, " + best.law +
+                                        ", is not determined: its 95 % interval is unbounded on "
+                                        "both sides. Quote its value with care, or compare again "
+                                        "without that law");
+        }
     }
 }

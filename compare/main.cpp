@@ -1,8 +1,10 @@
 // The comparison of rate laws: one problem fitted with every law of the program table that
 // can describe a falling substrate, every constant free, ranked by AICc.
 //
+// Every law is fitted here, side by side on the machine's cores, by the model engine.
+//
 //   exit 0  the laws were compared
-//        1  an output file could not be written, or a law's program could not be run
+//        1  an output file could not be written
 //        2  a bad command line, or nothing to compare (the reason on standard error)
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,18 +15,20 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "compare/compare_figure.h"
 #include "compare/compare_outputs.h"
 #include "compare/comparison.h"
-#include "compare/law_runs.h"
+#include "compare/law_fits.h"
 #include "compare/third_constant.h"
 #include "options/strict_command_line.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
 #include "problem/parameter_file.h"
 #include "problem/verbose.h"
+#include "program_fit/problem_curves.h"
 #include "text/number_text.h"
 
 namespace {
@@ -33,7 +37,7 @@ const char* const PROGRAM = "velkor-compare";
 
 struct LawInfo {
     std::string program;
-    nlohmann::json law;        // as its report's --law prints it
+    const Law* law;
     std::string third_option;  // the option that gives its third constant's range, or ""
 };
 
@@ -46,6 +50,20 @@ std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// The programs compared and their laws, "program=law_id,...", from the program table.
+std::vector<LawInfo> compared_laws() {
+    std::vector<LawInfo> laws;
+    std::istringstream pairs(VELKOR_COMPARED);
+    for (std::string pair; std::getline(pairs, pair, ',');) {
+        const std::size_t equals = pair.find('=');
+        LawInfo info{pair.substr(0, equals), law_with_id(pair.substr(equals + 1)), ""};
+        if (info.law == nullptr) continue;
+        if (info.law->constants.size() > 2) info.third_option = lower(info.law->constants[2].name);
+        laws.push_back(info);
+    }
+    return laws;
 }
 
 void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
@@ -72,63 +90,18 @@ bool readable_file(const std::string& path) {
            access(path.c_str(), R_OK) == 0;
 }
 
-std::vector<CurveExtent> read_extents(const std::string& file, bool& opened) {
+// The problem as velkor reads it (Km and Vmax), silently, with the points it compares.
+bool read_problem(const std::string& file, std::vector<MeasuredCurve>& curves,
+                  ConstantRanges& ranges) {
     verbose = false;
     RunSettings settings{};
     ConstantSet constants{};
-    PlotSet plots{PlotSet::Silent{}};
+    auto plots = std::make_unique<PlotSet>(PlotSet::Silent{});
     ParameterFileReading reading;
-    read_parameter_file(file, settings, constants, plots, &reading);
-    opened = reading.opened;
-    std::vector<CurveExtent> extents;
-    for (int p = 0; p < plots.plotCount; ++p) {
-        const Plot& plot = plots.plot[p];
-        if (plot.pointCount < 2) continue;
-        extents.push_back(
-            {plot.initialConcentration, plot.point[plot.pointCount - 1].time - plot.point[0].time});
-    }
-    return extents;
-}
-
-double number_at(const nlohmann::json& j, const std::string& key) {
-    return j.contains(key) && j[key].is_number() ? j[key].get<double>() : NAN;
-}
-
-LawFit law_fit(const LawInfo& info, const nlohmann::json& result) {
-    LawFit f;
-    f.program = info.program;
-    f.law = info.law.value("law", "");
-    f.formula = info.law.value("formula", "");
-    const nlohmann::json& free = result["free_fit"];
-    for (const nlohmann::json& c : info.law["constants"]) {
-        const std::string name = c.value("name", ""), key = lower(name);
-        f.names.push_back(name);
-        f.values.push_back(number_at(free, key));
-        f.standard_errors.push_back(number_at(free, key + "_standard_error"));
-        const nlohmann::json ci =
-            free.contains(key + "_ci95") ? free[key + "_ci95"] : nlohmann::json::array();
-        f.low.push_back(ci.size() == 2 && ci[0].is_number() ? ci[0].get<double>() : NAN);
-        f.high.push_back(ci.size() == 2 && ci[1].is_number() ? ci[1].get<double>() : NAN);
-    }
-    f.k = static_cast<int>(f.names.size());
-    f.n = result.value("points_compared", 0);
-    f.sum_of_squares = number_at(free, "sum_of_squares");
-    f.residual_test_p = free.contains("residual_test") && free["residual_test"].is_object()
-                            ? number_at(free["residual_test"], "p_value")
-                            : NAN;
-    f.curves = result["curves"];
-    return f;
-}
-
-// Whether every law compared the same points of the same curves.
-bool same_points(const std::vector<LawRun>& runs) {
-    for (const LawRun& run : runs) {
-        const nlohmann::json& a = runs.front().result["curves"];
-        const nlohmann::json& b = run.result["curves"];
-        if (a.size() != b.size()) return false;
-        for (size_t p = 0; p < a.size(); ++p)
-            if (a[p]["compared"] != b[p]["compared"]) return false;
-    }
+    read_parameter_file(file, settings, constants, *plots, &reading);
+    if (!reading.opened) return false;
+    curves = measured_curves(constants, *plots, reading.plot_names);
+    ranges = constant_ranges(constants);
     return true;
 }
 
@@ -153,20 +126,7 @@ void render(const std::string& prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> programs;
-    std::istringstream names(VELKOR_COMPARED);
-    for (std::string program; std::getline(names, program, ',');)
-        programs.push_back(program);
-    const std::vector<nlohmann::json> described = laws_of(programs);
-    std::vector<LawInfo> laws;
-    for (size_t i = 0; i < programs.size(); ++i) {
-        const std::string& program = programs[i];
-        LawInfo info{program, described[i], ""};
-        if (info.law.is_null()) return fail(1, "cannot run " + program + "-report --law");
-        const nlohmann::json& constants = info.law["constants"];
-        if (constants.size() > 2) info.third_option = lower(constants[2].value("name", ""));
-        laws.push_back(info);
-    }
+    const std::vector<LawInfo> laws = compared_laws();
     StrictCommandLine line;
     line.flag("help", 'h');
     line.value("file", 'f');
@@ -198,26 +158,19 @@ int main(int argc, char** argv) {
     }
     const std::string unreadable = "cannot open the parameter file " + c.parameter_file;
     if (!readable_file(c.parameter_file)) return fail(2, unreadable);
-    bool opened = false;
-    const std::vector<CurveExtent> extents = read_extents(c.parameter_file, opened);
-    if (!opened) return fail(2, unreadable);
+    std::vector<MeasuredCurve> curves;
+    ConstantRanges ranges;
+    if (!read_problem(c.parameter_file, curves, ranges)) return fail(2, unreadable);
 
-    char folder[] = "/tmp/velkor-compare.XXXXXX";
-    if (mkdtemp(folder) == nullptr) return fail(1, "cannot make a temporary folder");
-    const std::string text = file_contents(c.parameter_file);
-    std::vector<LawRun> runs;
+    const std::vector<CurveExtent> extents = curve_extents(curves);
+    std::vector<LawToFit> to_fit;
     for (const LawInfo& l : laws) {
-        LawRun run;
-        run.program = l.program;
-        run.parameter_file = c.parameter_file;
-        run.prefix = std::string(folder) + "/" + l.program;
+        LawToFit fit{l.program, l.law, Range{}};
         if (!l.third_option.empty()) {
-            Range range{};
             const std::string given = line.value_of(l.third_option);
-            const std::string role = l.law["constants"][2].value("role", "");
-            if (!given.empty() ? !parse_range(given, range)
-                               : !derived_range(role, extents, range)) {
-                rmdir(folder);
+            const ConstantRole role = l.law->constants[2].role;
+            if (!given.empty() ? !parse_range(given, fit.third)
+                               : !derived_range(role, extents, fit.third))
                 return fail(2,
                             given.empty()
                                 ? "cannot derive a range for " + l.third_option +
@@ -226,34 +179,18 @@ int main(int argc, char** argv) {
                                       " takes MIN,MAX: two numbers, MIN < MAX, whose midpoint is a "
                                       "number too, not '" +
                                       given + "'");
-            }
-            run.parameter_file = run.prefix + "-params.txt";
-            std::ofstream params(run.parameter_file);
-            params << text << "\nconst 2 " << number_text(range.low, "%.17g") << " "
-                   << number_text(0.5 * (range.low + range.high), "%.17g") << " "
-                   << number_text(range.high, "%.17g") << "\n";
         }
-        runs.push_back(run);
+        to_fit.push_back(fit);
     }
-    run_side_by_side(runs);
-    for (const LawRun& run : runs)
-        if (run.parameter_file != c.parameter_file) std::remove(run.parameter_file.c_str());
-    rmdir(folder);
-    for (const LawRun& run : runs) {
-        if (run.status == 0 && !run.result.is_discarded()) continue;
-        const std::string why = run.error.substr(0, run.error.find('\n'));
-        return fail(run.status == 2 ? 2 : 1,
-                    run.program + "-report failed" + (why.empty() ? "" : ": " + why));
-    }
-    if (!same_points(runs))
-        return fail(2,
-                    "the laws did not compare the same points, so their sums of squares "
-                    "cannot be ranked (a law whose simulation stops early leaves points out)");
+    c.points_compared = 0;
+    for (const MeasuredCurve& curve : curves)
+        for (bool compared : curve.compared)
+            c.points_compared += compared ? 1 : 0;
+    if (c.points_compared == 0)
+        return fail(2, "no point of any curve is compared, so nothing can be fitted");
 
-    for (size_t i = 0; i < runs.size(); ++i)
-        c.ranked.push_back(law_fit(laws[i], runs[i].result));
-    c.points_compared = c.ranked.front().n;
-    c.curves = static_cast<int>(runs.front().result["curves"].size());
+    c.ranked = fit_laws(to_fit, curves, ranges, c.parameter_file);
+    c.curves = static_cast<int>(curves.size());
     rank(c.ranked);
     c.verdict = verdict(c.ranked);
     warn_about_best(c);

@@ -39,6 +39,16 @@ std::string verdict(const std::vector<LawFit>& ranked) {
     if (next.delta < INDISTINCT)
         return "The data cannot tell " + best.law + " (" + best.program + ") from " + next.law +
                " (" + next.program + "): their AICc differ by " + delta + ", less than 2.";
+    // A law whose constants the data bound on one side only is not decisive evidence of the
+    // effect those constants stand for, whatever its AICc.
+    std::string bounded;
+    for (std::size_t j = 0; j < best.estimates.size(); ++j)
+        if (best.estimates[j] != "value")
+            bounded += (bounded.empty() ? "" : ", ") + best.names[j];
+    if (next.delta > DECISIVE && !bounded.empty())
+        return "The data support " + best.law + " (" + best.program + ") over " + next.law +
+               ", by " + delta + " in AICc, but not decisively: the data give no value of its " +
+               bounded + ", only a bound or none; its Akaike weight is " + weight + ".";
     if (next.delta > DECISIVE)
         return "The data decisively support " + best.law + " (" + best.program +
                "): the next law, " + next.law + ", is " + delta +

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "checks/warning.h"
+
 // Below this delta two laws cannot be told apart; above DECISIVE the evidence is decisive.
 constexpr double INDISTINCT = 2.0;
 constexpr double DECISIVE = 10.0;
@@ -20,11 +22,15 @@ struct LawFit {
     std::string program, law, formula;
     std::vector<std::string> names;                          // the constants, in index order
     std::vector<double> values, standard_errors, low, high;  // NaN where undefined
+    // What the data say of each constant: "value", or "below" / "above" (a bound on one side
+    // only, high or low), or "not_determined".
+    std::vector<std::string> estimates;
     double sum_of_squares = 0.0;
     int n = 0, k = 0;
     double residual_test_p = 0.0;  // NaN where undefined
     double aicc = 0.0, delta = 0.0, weight = 0.0;
-    nlohmann::json curves;  // the report's curves at the fit, for the picture and the table
+    nlohmann::ordered_json curves;  // the curves at the fit, for the picture and the table
+    std::vector<Warning> warnings;  // the fit's own doubts
 };
 
 // NaN where n - k - 1 <= 0 or RSS is no positive number.

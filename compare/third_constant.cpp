@@ -9,7 +9,16 @@ namespace {
 constexpr double DECAY_OVER_SPAN = 2.0;
 }  // namespace
 
-bool derived_range(const std::string& role, const std::vector<CurveExtent>& curves, Range& range) {
+std::vector<CurveExtent> curve_extents(const std::vector<MeasuredCurve>& curves) {
+    std::vector<CurveExtent> extents;
+    for (const MeasuredCurve& c : curves) {
+        if (c.time.size() < 2) continue;
+        extents.push_back({c.s0, c.time.back() - c.time.front()});
+    }
+    return extents;
+}
+
+bool derived_range(ConstantRole role, const std::vector<CurveExtent>& curves, Range& range) {
     if (curves.empty()) return false;
     double low = curves.front().initial_concentration, high = low, span = 0.0;
     for (const CurveExtent& c : curves) {
@@ -17,12 +26,12 @@ bool derived_range(const std::string& role, const std::vector<CurveExtent>& curv
         high = std::max(high, c.initial_concentration);
         span = std::max(span, c.span);
     }
-    if (role == "divisor") {
+    if (role == ConstantRole::DIVISOR) {
         if (!(low > 0.0) || !std::isfinite(high)) return false;
         range = low < high ? Range{low, high} : Range{0.5 * low, 2.0 * high};
         return true;
     }
-    if (role == "decay_rate") {
+    if (role == ConstantRole::DECAY_RATE) {
         if (!(span > 0.0) || !std::isfinite(span)) return false;
         range = Range{0.0, DECAY_OVER_SPAN / span};
         return true;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "experiment/measured_curves.h"
+#include "model/law.h"
+
 struct CurveExtent {
     double initial_concentration;
     double span;  // time of the last point minus that of point 0
@@ -19,8 +22,11 @@ struct Range {
     double low, high;
 };
 
-// role: "divisor" or "decay_rate" (as the law's JSON names it); false for any other.
-bool derived_range(const std::string& role, const std::vector<CurveExtent>& curves, Range& range);
+// Each curve of two points or more: its initial concentration and the span of its points.
+std::vector<CurveExtent> curve_extents(const std::vector<MeasuredCurve>& curves);
+
+// A divisor or a decay rate; false for any other role.
+bool derived_range(ConstantRole role, const std::vector<CurveExtent>& curves, Range& range);
 
 // "MIN,MAX" of an option: false unless two finite numbers with MIN < MAX whose midpoint, where
 // the fit starts, is a finite number too.

@@ -1,17 +1,12 @@
-// The free fit of Km and Vmax made as the reports make it: the rate law integrated as velkor
-// integrates it (step 0.01, Hamming's method), from the provisional estimate, so that velkor's
-// Km on the imported problem is the free fit's.
-//
-// A problem whose evaluation takes more than MOST_STEPS steps keeps the provisional estimate
-// (the closed-form solution): an import stays quick on a whole plate.
+// The free fit of Km and Vmax that the parameter file is centred on: the reports' own, with
+// exact curves, of the points velkor compares, from the provisional estimate. It is the very
+// function the report's free fit is, so the two print the same numbers.
 #pragma once
 
 #include "import/free_fit.h"
 #include "import/problem.h"
 
 namespace velkor_import {
-
-constexpr double MOST_STEPS = 2e5;
 
 FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional);
 

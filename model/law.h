@@ -37,6 +37,21 @@ enum class LawForm {
     ODE,                   // no integrated form: an error-controlled integrator
 };
 
+// The rate at one point with its partial derivatives by S, S0 and each constant (k in the
+// law's order): what the integrator needs for a curve's sensitivities.
+struct RateJet {
+    double rate = 0.0;
+    double d_s = 0.0;
+    double d_s0 = 0.0;
+    double d_k[MAX_LAW_CONSTANTS] = {};
+};
+
+// A law's rate, dS/dt, at S, S0 and t, and the same with its partial derivatives. Each law
+// writes its rate once, as a template (model/law.cpp): the derivatives come from it by
+// forward-mode differentiation, so a new law needs only its rate.
+using LawRate = double (*)(const double* k, double s, double s0, double t);
+using LawRateJet = RateJet (*)(const double* k, double s, double s0, double t);
+
 struct Law {
     std::string id;        // the law's header name in the program table: "michaelis_menten_law"
     std::string name;      // "competitive product inhibition"
@@ -47,6 +62,9 @@ struct Law {
     // The constant the law tends to Michaelis-Menten without (a divisor growing without bound,
     // a decay rate at 0), -1 for none; and what it is then.
     int limit_constant = -1;
+    // The rate itself (law_rate) and with its partial derivatives (the integrator's).
+    LawRate rate = nullptr;
+    LawRateJet rate_jet = nullptr;
 };
 
 // Every law of the program table, in its order.
@@ -56,3 +74,8 @@ const Law* law_with_id(const std::string& id);
 
 // dS/dt at S (a negative number where the substrate is consumed); t from the start.
 double law_rate(const Law& law, const double* k, double s, double s0, double t);
+
+// Whether the constants and S0 lie in the law's domain, by the constants' roles: an affinity
+// and a maximal rate finite and >= 0, a divisor > 0 (+infinity is the law without it), a decay
+// rate finite (below 0 the activity rises), S0 finite and > 0.
+bool law_domain_holds(const Law& law, const double* k, double s0);

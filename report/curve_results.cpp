@@ -3,17 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "simulation/curve_simulation.h"
 #include "simulation/objective.h"
 #include "simulation/workspace.h"
 
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// Points of the fine simulation drawn per curve, at most.
-constexpr long long DRAWN_STEPS = 1000;
-constexpr int DRAWN_CAPACITY = 2 * DRAWN_STEPS + 2;
 
 // 1 - RSS / TSS of the compared points of the rows, around their own mean.
 double r_squared_of(const std::vector<const PointRow*>& rows) {
@@ -54,10 +49,11 @@ void curve_statistics(FitReport& report) {
 void fill_curves(const Evaluation& at_fit, FitReport& report) {
     const PlotSet& plots = *fit_workspace.plot_set;
     report.curves.clear();
+    report.points_sampled.clear();
     for (int p = 0; p < plots.plotCount; ++p) {
         const Plot& plot = plots.plot[p];
         const int sampled = at_fit.points_sampled[p];
-        report.points_sampled[p] = sampled;
+        report.points_sampled.push_back(sampled);
         CurveResult curve;
         curve.initial_concentration = plot.initialConcentration;
         for (int i = 0; i < plot.pointCount; ++i)
@@ -66,25 +62,4 @@ void fill_curves(const Evaluation& at_fit, FitReport& report) {
         report.curves.push_back(curve);
     }
     curve_statistics(report);
-}
-
-void draw_curves(const double* constants, FitReport& report) {
-    for (int j = 0; j < CONSTANTS; ++j)
-        fit_workspace.rate_constants[j] = constants[j];
-    const PlotSet& plots = *fit_workspace.plot_set;
-    std::vector<double> t(DRAWN_CAPACITY), y(DRAWN_CAPACITY);
-    for (int p = 0; p < plots.plotCount; ++p) {
-        const Plot& plot = plots.plot[p];
-        CurveResult& curve = report.curves[p];
-        if (plot.pointCount <= 0) continue;
-        long long steps = 0;
-        for (int i = 1; i < report.points_sampled[p]; ++i)
-            steps += interval_steps(plot.point[i - 1].time, plot.point[i].time, OBJECTIVE_STEP);
-        const long long stride = steps / DRAWN_STEPS + 1;
-        const int count = simulate_curve(p, steps, stride, t.data(), y.data(), DRAWN_CAPACITY);
-        for (int k = 0; k < count; ++k) {
-            curve.sim_time.push_back(plot.point[0].time + t[k]);
-            curve.sim_value.push_back(y[k]);
-        }
-    }
 }

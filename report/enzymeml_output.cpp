@@ -8,8 +8,8 @@
 #include "formats/enzymeml_document.h"
 #include "formats/enzymeml_units.h"
 #include "formats/enzymeml_writer.h"
-#include "report/curve_results.h"
-#include "simulation/rate_law.h"
+#include "model/curve_residuals.h"
+#include "report/exact_analysis.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ bool is_name_character(char c) {
 
 // The law's equation with the substrate's species id for S; the constants keep their names,
 // which are the parameters' ids.
-std::string equation_for(const std::string& species) {
-    const std::string text = LAW_EQUATION;
+std::string equation_for(const std::string& text, const std::string& species) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         if (is_name_character(text[i])) {
@@ -52,28 +51,27 @@ double number(const json& j, const char* key) {
     return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
 }
 
-// The simulated courses at the free fit, each in its source's units.
+// The exact curves at the free fit, each in its source's units.
 std::vector<formats::SimulatedCourse> courses(const FitReport& report, const json& record) {
-    FitReport at_free = report;
-    for (CurveResult& curve : at_free.curves) {
-        curve.sim_time.clear();
-        curve.sim_value.clear();
-    }
-    draw_curves(report.free_fit.constants, at_free);
     const double conc = number(record["concentration"], "mol_per_litre");
     const double time = number(record["time"], "seconds");
     std::vector<formats::SimulatedCourse> all;
-    for (std::size_t p = 0; p < at_free.curves.size() && p < record["curves"].size(); ++p) {
+    for (std::size_t p = 0; p < report.curves.size() && p < record["curves"].size(); ++p) {
         const json& r = record["curves"][p];
         formats::SimulatedCourse course;
         course.measurement_id = r.value("measurement_id", "");
         const double source_conc = number(r["source_concentration"], "mol_per_litre");
         const double source_time = number(r["source_time"], "seconds");
         const double shift = number(r, "time_shift");
-        const CurveResult& curve = at_free.curves[p];
-        for (std::size_t i = 0; i < curve.sim_time.size(); ++i) {
-            course.time.push_back(curve.sim_time[i] * time / source_time + shift);
-            course.data.push_back(curve.sim_value[i] * conc / source_conc);
+        const std::vector<double> times = drawn_times(report.curves[p]);
+        std::vector<double> model_times;
+        for (double t : times)
+            model_times.push_back(t - times.front());
+        const std::vector<double> values = curve_values(
+            report.model, static_cast<int>(p), report.free_fit.x, model_times);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            course.time.push_back(times[i] * time / source_time + shift);
+            course.data.push_back(values[i] * conc / source_conc);
         }
         all.push_back(course);
     }
@@ -110,20 +108,22 @@ bool enzymeml_document(const FitReport& report, const std::string& source,
         }
         formats::FitForDocument fit;
         fit.species_id = record["source"].value("species_id", "");
-        fit.equation = equation_for(fit.species_id);
+        fit.equation = equation_for(report.law.equation, fit.species_id);
         const formats::Unit conc{record["concentration"].value("name", ""),
                                  number(record["concentration"], "mol_per_litre")};
         const formats::Unit time{record["time"].value("name", ""),
                                  number(record["time"], "seconds")};
-        for (int j = 0; j < CONSTANTS; ++j) {
+        for (int j = 0; j < report.constant_count(); ++j) {
             formats::FittedConstant c;
-            c.id = c.name = LAW_CONSTANTS[j].name;
-            c.value = report.free_fit.constants[j];
-            c.standard_error = report.free_fit.covariance.standard_error(j);
+            c.id = c.name = report.name(j);
+            c.value = report.free(j).value;
+            // A constant the data bound on one side only has no standard error to give.
+            if (report.free(j).estimate == Estimate::VALUE)
+                c.standard_error = report.free(j).standard_error;
             c.lower_bound = report.ranges.constant_min[j];
             c.upper_bound = report.ranges.constant_max[j];
-            c.initial_value = (report.ranges.constant_min[j] + report.ranges.constant_max[j]) / 2;
-            const ConstantRole role = LAW_CONSTANTS[j].role;
+            c.initial_value = report.ranges.midpoint(j);
+            const ConstantRole role = report.law.constants[j].role;
             if (role == ConstantRole::AFFINITY || role == ConstantRole::DIVISOR)
                 c.unit = formats::unit_definition(conc, time, 0);
             else if (role == ConstantRole::MAXIMAL_RATE)

@@ -11,7 +11,6 @@
 #include "report/figure_grid.h"
 #include "report/figure_panels.h"
 #include "report/figure_style.h"
-#include "simulation/rate_law.h"
 #include "text/number_text.h"
 
 namespace {
@@ -28,9 +27,9 @@ constexpr size_t FITTED_ROWS_PER_PICTURE = 40000;
 // The fitted constant in the title.
 const char* const CONSTANT_PRECISION = "%.5g";
 
-void write_opening(std::ostream& out, const std::string& prefix, const FigureLayout& layout,
-                   const Canvas& canvas) {
-    out << "# The fit of " << LAW_CONSTANTS[0].name
+void write_opening(std::ostream& out, const FitReport& report, const std::string& prefix,
+                   const FigureLayout& layout, const Canvas& canvas) {
+    out << "# The fit of " << report.name(0)
         << ": measured points, fitted curves and residuals of every curve.\n"
            "# Written by the fit report with its data inline, so it can be edited and run on\n"
            "# its own. Run it in the folder the report ran in:  gnuplot <this file>\n"
@@ -57,7 +56,7 @@ void write_labels(std::ostream& out, const FitReport& report, const FigureLayout
     const std::string value = number_text(report.constants[0], CONSTANT_PRECISION, NonFinite::R);
     const std::string file =
         report.parameter_file.empty() ? "(no parameter file)" : report.parameter_file;
-    const std::string title = report.program + ": " + file + ", " + LAW_CONSTANTS[0].name + " = " +
+    const std::string title = report.program + ": " + file + ", " + report.name(0) + " = " +
                               value + (report.conc_unit.empty() ? "" : " " + report.conc_unit);
     const bool normalised = layout.picture == Picture::NORMALISED;
     const std::string value_label = normalised ? "S / S0, fraction of the initial concentration"
@@ -83,11 +82,12 @@ void write_block(std::ostream& out, const std::string& name, const std::string& 
     out << "$" << name << " << EOD\n" << rows << "EOD\n";
 }
 
-void write_data(std::ostream& out, const std::vector<CurveData>& data, const DataView& view) {
+void write_data(std::ostream& out, const FitReport& report, const std::vector<CurveData>& data,
+                const DataView& view) {
     out << "# ---- Data ----\n"
            "# Per curve N: $measuredN (time, measured, compared 1 or not 0), $fittedN (the\n"
-           "# simulation at the fitted "
-        << LAW_CONSTANTS[0].name
+           "# law's exact curve at the fitted "
+        << report.name(0)
         << ") and $residualN (time, measured - simulated of the\n"
            "# compared points). Undefined values are left out.\n";
     if (view.normalised)
@@ -119,10 +119,11 @@ std::string script(const FitReport& report, const FigureLayout& layout, const st
     const std::vector<CurveData> data = collect(report, view);
     const bool panels = layout.picture == Picture::PANELS;
     std::ostringstream out;
-    write_opening(out, prefix, layout, panels ? grid_canvas(data.size()) : STACKED_CANVAS);
+    write_opening(out, report, prefix, layout,
+                  panels ? grid_canvas(data.size()) : STACKED_CANVAS);
     write_styles(out, report);
     write_labels(out, report, layout);
-    write_data(out, data, view);
+    write_data(out, report, data, view);
     out << "# ---- Drawing, once per format ----\n";
     write_terminal_choice(out);
     if (panels) {

@@ -1,21 +1,27 @@
-// What the fit report knows of one fit: the problem as the readers left it, the fit that
-// the fit program makes, its statistics and the warnings about the input. Filled by the
-// analysis and the input checks, read by the summary, the JSON, the table and the figure.
+// What the fit report knows of one problem: the curves as the readers left them, the fit that
+// the fit program makes (reproduced by its own engine), the fits of the model engine with exact
+// curves, and the warnings. Filled by the analysis and the input checks, read by the summary,
+// the JSON, the table and the figure. Nothing here depends on the build's law: the law is a
+// value.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "checks/warning.h"
-#include "problem/records.h"
-#include "statistics/free_fit.h"
+#include "experiment/measured_curves.h"
+#include "model/law.h"
+#include "model/model.h"
+#include "statistics/model_fit.h"
+#include "statistics/profile_interval.h"
 #include "statistics/residual_runs.h"
 
 // One measured point of a curve, as the fit saw it.
 struct PointRow {
     double time;       // as written in the curve file
     double measured;   // the concentration read (0 where the line held none)
-    double simulated;  // at the fitted constant; NaN where the simulation never reached it
+    double simulated;  // the fit program's, at the held fit; NaN where its simulation never reached it
     bool compared;     // whether it enters the sum of squares
 };
 
@@ -23,41 +29,66 @@ struct CurveResult {
     std::string file;  // as named on the plot line
     double initial_concentration;
     std::vector<PointRow> points;  // every point, in file order (point 0 first)
-    // The fitted simulation from its start to its end, on the file's time axis (the time of
-    // point 0 plus the model time), at every step or a regular subset of the steps.
+    // The exact curve of the held fit from its start to its end, on the file's time axis (the
+    // time of point 0 plus the model time), at a regular subset of times.
     std::vector<double> sim_time;
     std::vector<double> sim_value;
+    // Stretches where the fit program's own curve departs from the exact one by more than a
+    // tenth of the residual sd: its curve there, on the same axis (empty where it does not).
+    std::vector<double> program_time;
+    std::vector<double> program_value;
     int points_compared;
     double rms_residual;  // sqrt(mean squared residual of the compared points); NaN if none
     double r_squared;     // around the curve's own mean of its compared points; NaN if undefined
 };
 
+// The fit program's fit (constant 0 fitted, the others held at the midpoints), made again by
+// its own engine: every figure of it is the fit program's.
+struct HeldResult {
+    bool never_moves = false;    // the curves never leave their initial concentrations
+    bool no_dependence = false;  // the simulated values do not depend on constant 0
+    ProfileInterval interval;
+};
+
 struct FitReport {
-    std::string program;         // "velkor" or "velkor-b": the fit this report stands for
+    std::string program;         // "velkor", "velkor-pi": the fit this report stands for
+    Law law;
     std::string parameter_file;  // as given with -f
     std::string time_unit;       // axis labels; empty when not given
     std::string conc_unit;
 
-    ConstantSet ranges;           // as read from the parameter file
-    double constants[CONSTANTS];  // [0] the fitted constant, the others held at their midpoints
+    ConstantRanges ranges;          // as read from the parameter file
+    std::vector<double> constants;  // [0] the fitted constant, the others held at their midpoints
 
-    int points_compared;
-    double sum_of_squares;  // at the fitted constant
-    double residual_sd;     // sqrt(RSS / (n - 1)); NaN when n < 2
-    double r_squared;       // 1 - RSS / TSS, TSS over the compared points around their mean
-    double quality;         // the fit program's own figure at the fitted constant
-    double standard_error;  // of the fitted constant; NaN where undefined
-    double ci95[2];         // its profile interval; NaN for a side that is unbounded or undefined
-    ResidualRuns runs;      // the runs test of the residuals at the fitted constant
-    // Constant 0 refitted with held constant j (1 .. CONSTANTS-1) at the lower and upper end
-    // of its range, the others at their midpoints; [0] unused.
-    double at_range_ends[CONSTANTS][2];
-    FreeFit free_fit;  // every constant fitted
+    int points_compared = 0;
+    double sum_of_squares = 0.0;  // at the fitted constant
+    double residual_sd = 0.0;     // sqrt(RSS / (n - 1)); NaN when n < 2
+    double r_squared = 0.0;       // 1 - RSS / TSS, TSS over the compared points around their mean
+    double quality = 0.0;         // the fit program's own figure at the fitted constant
+    double standard_error = 0.0;  // of the fitted constant; NaN where undefined
+    double ci95[2] = {};          // its profile interval; NaN for a side unbounded or undefined
+    ResidualRuns runs;            // the runs test of the residuals at the fitted constant
+    HeldResult held;
+    // Constant 0 refitted with held constant j at the lower and upper end of its range, the
+    // others at their midpoints; [0] unused.
+    std::vector<std::array<double, 2>> at_range_ends;
     // The problem holds more curves or points than the fit program reads, so its fit is not
     // the held fit here.
-    bool beyond_fit_program;
+    bool beyond_fit_program = false;
 
-    int points_sampled[PLOTS];        // per curve: points reached by the simulation, point 0 too
+    // The model engine's fits of the same compared points, with exact curves: every constant
+    // of the law fitted (the free fit), and constant 0 alone with the others held as the fit
+    // program holds them (the held fit without the fit program's step).
+    Model model;
+    ModelFit free_fit;
+    ModelFit exact_held;
+
+    std::vector<int> points_sampled;  // per curve: points reached by the simulation, point 0 too
     std::vector<CurveResult> curves;  // one per curve slot of the problem, in order
     std::vector<Warning> warnings;
+
+    int constant_count() const { return static_cast<int>(law.constants.size()); }
+    const std::string& name(int j) const { return law.constants[j].name; }
+    // The free fit's result for the law's constant j.
+    const ConstantResult& free(int j) const;
 };

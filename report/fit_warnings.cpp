@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "simulation/rate_law.h"
 #include "text/number_text.h"
 
 namespace {
@@ -24,11 +23,12 @@ std::string number(double v) {
     return number_text(v, "%.6g");
 }
 
-std::string name(int j) {
-    return LAW_CONSTANTS[j].name;
-}
+// The fit programs read at most this many curves of this many points.
+constexpr int FIT_PROGRAM_PLOTS = 16;
+constexpr int FIT_PROGRAM_POINTS = 256;
 
 void warn_about_value(FitReport& report) {
+    auto name = [&report](int j) { return report.name(j); };
     const double value = report.constants[0];
     const double low = report.ranges.constant_min[0], high = report.ranges.constant_max[0];
     if (value == 0.0) {
@@ -45,31 +45,23 @@ void warn_about_value(FitReport& report) {
     }
 }
 
-// What an unbounded side of a constant's interval says about the law.
-std::string unbounded_meaning(int j, int side) {
-    if (side > 0 && LAW_CONSTANTS[j].role == ConstantRole::DIVISOR)
-        return ": the data are as well described without the effect of " + name(j);
-    if (side < 0 && LAW_CONSTANTS[j].role == ConstantRole::DECAY_RATE)
-        return ": the data are as well described without the effect of " + name(j);
-    return "";
-}
-
-void warn_about_end(const IntervalEnd& end, int side, int j, const std::string& fit,
-                    FitReport& report) {
+// The held fit's interval: its ends that were not found.
+void warn_about_end(const IntervalEnd& end, int side, FitReport& report) {
+    const std::string name = report.name(0);
     const std::string which = std::string("the ") + (side < 0 ? "lower" : "upper") +
-                              " end of the " + fit + "95 % interval of " + name(j);
+                              " end of the 95 % interval of " + name;
     switch (end.kind) {
         case IntervalEnd::FOUND:
             return;
         case IntervalEnd::UNDEFINED:
             warn(report, "interval_undefined",
-                 which + " is undefined: the sum of squares is not a number at " + name(j) + " = " +
+                  which + " is undefined: the sum of squares is not a number at " + name + " = " +
                      number(end.value));
             return;
         case IntervalEnd::UNBOUNDED:
             warn(report, "interval_unbounded",
                  which + " is unbounded: the sum of squares stays below the level up to " +
-                     name(j) + " = " + number(end.value) + unbounded_meaning(j, side));
+                     name + " = " + number(end.value));
             return;
         case IntervalEnd::NOT_FOUND:
             warn(report, "interval_undefined", which + " was not found: " + end.reason);
@@ -77,48 +69,130 @@ void warn_about_end(const IntervalEnd& end, int side, int j, const std::string& 
     }
 }
 
-void warn_about_held_fit(const HeldFit& fit, FitReport& report) {
+void warn_about_held_fit(FitReport& report) {
+    const std::string name = report.name(0);
+    const HeldResult& fit = report.held;
     warn_about_value(report);
     if (fit.never_moves) {
         warn(report, "not_determined",
              "the rate is zero at the start of every curve, so the simulated curves never "
              "leave their initial concentrations and " +
-                 name(0) + " cannot be determined: no standard error and no interval are given");
+                 name + " cannot be determined: no standard error and no interval are given");
     } else if (fit.no_dependence) {
         warn(report, "not_determined",
-             "the simulated values do not depend on " + name(0) + ": " + name(0) +
+             "the simulated values do not depend on " + name + ": " + name +
                  " cannot be determined");
     } else if (fit.interval.exact_match) {
         warn(report, "exact_fit",
-             "the curves are matched exactly (the sum of squares is 0): " + name(0) +
+             "the curves are matched exactly (the sum of squares is 0): " + name +
                  " has no 95 % interval");
     } else if (fit.interval.made) {
-        warn_about_end(fit.interval.lower, -1, 0, "", report);
-        warn_about_end(fit.interval.upper, +1, 0, "", report);
+        warn_about_end(fit.interval.lower, -1, report);
+        warn_about_end(fit.interval.upper, +1, report);
     }
 }
 
-void warn_about_free_fit(FitReport& report) {
-    const FreeFit& free = report.free_fit;
-    if (!free.made) return;
-    if (!free.covariance.defined) {
-        warn(report, "not_determined",
-             "the fit of every constant together cannot tell them apart (J^T J is singular): "
-             "its constants are not determined by these curves");
-        return;
+std::string names_of(const FitReport& report, const std::vector<int>& constants) {
+    std::string names;
+    for (std::size_t k = 0; k < constants.size(); ++k)
+        names += (k == 0 ? "" : k + 1 == constants.size() ? " and " : ", ") +
+                 parameter_label(report.model, constants[k]);
+    return names;
+}
+
+// A constant bounded on one side only, in words.
+std::string bound_text(const FitReport& report, int j, const ConstantResult& c) {
+    const std::string unit = report.conc_unit.empty() ? "" : " " + report.conc_unit;
+    const bool concentration = report.law.constants[j].role == ConstantRole::AFFINITY ||
+                               report.law.constants[j].role == ConstantRole::DIVISOR;
+    return report.name(j) + (c.estimate == Estimate::BELOW ? " < " + number(c.high)
+                                                           : " > " + number(c.low)) +
+           (concentration ? unit : "") + " (95 %)";
+}
+
+void warn_about_constant(FitReport& report, int j) {
+    const ConstantResult& c = report.free(j);
+    const std::string name = report.name(j);
+    switch (c.estimate) {
+        case Estimate::BELOW:
+        case Estimate::ABOVE: {
+            const bool from_above = c.estimate == Estimate::BELOW;
+            warn(report, "bound",
+                 "the free fit bounds " + name + " on one side only: " +
+                     bound_text(report, j, c) + ". Its sum of squares stays within the 95 % level " +
+                     (from_above ? "all the way down to " : "all the way up to ") +
+                     (c.value == 0.0 || std::isinf(c.value) ? number(c.value)
+                                                             : "the search's limit") +
+                     ", so it has a bound, not a value with a standard error" +
+                     bound_meaning(report.law.constants[j].role, from_above));
+            return;
+        }
+        case Estimate::NOT_DETERMINED:
+            warn(report, "not_determined",
+                 "the free fit does not determine " + name +
+                     ": its sum of squares stays within the 95 % level on both sides, so "
+                     "neither a value nor a bound can be given");
+            return;
+        default: break;
     }
-    if (free.ran_off >= 0)
+    const auto end_not_found = [&](const IntervalEnd& end, const char* side) {
+        if (end.kind != IntervalEnd::UNDEFINED && end.kind != IntervalEnd::NOT_FOUND) return;
+        warn(report, "interval_undefined",
+             std::string("the ") + side + " end of the free fit's 95 % interval of " + name +
+                 (end.kind == IntervalEnd::UNDEFINED
+                      ? " is undefined: the sum of squares is not a number at " + name + " = " +
+                            number(end.value)
+                      : " was not found: " + end.reason));
+    };
+    if (!c.linear_interval && c.interval.made) {
+        end_not_found(c.interval.lower, "lower");
+        end_not_found(c.interval.upper, "upper");
+    }
+}
+
+// A decay rate below 0: the activity rises during the run.
+void warn_about_rising_activity(FitReport& report, int j) {
+    const ConstantResult& c = report.free(j);
+    if (report.law.constants[j].role != ConstantRole::DECAY_RATE || !(c.value < 0.0)) return;
+    const bool clear = c.estimate == Estimate::VALUE && c.high < 0.0;
+    warn(report, "rising_activity",
+         "the free fit's " + report.name(j) + " is " + number(c.value) +
+             (std::isfinite(c.standard_error)
+                  ? " ± " + significant(c.standard_error, 2) + " (" +
+                        significant(std::fabs(c.value) / c.standard_error, 2) +
+                        " standard errors below 0)"
+                  : "") +
+             ": below 0 the enzyme's activity rises during the run, a lag or an activation, "
+             "not a loss. " +
+             (clear ? "Its 95 % interval lies below 0: look for a lag (the enzyme or substrate "
+                      "not mixed at time 0, a slow temperature equilibration, a coupled assay's "
+                      "lag) before quoting any constant of this law"
+                    : "Its 95 % interval reaches 0, so a rise is not shown"));
+}
+
+void warn_about_free_fit(FitReport& report) {
+    const ModelFit& free = report.free_fit;
+    if (!free.made) return;
+    for (const std::vector<int>& set : free.covariance.not_determined)
         warn(report, "not_determined",
-             "the free fit's " + name(free.ran_off) + " ran off to " +
-                 number(free.constants[free.ran_off]) +
-                 ": the curves show none of its term, so the law is the one it tends to as " +
-                 name(free.ran_off) +
-                 " grows; it has no standard error or interval, and the other constants' are "
-                 "those of that law");
-    for (int j = 0; j < CONSTANTS; ++j) {
-        if (j == free.ran_off) continue;
-        warn_about_end(free.intervals[j].lower, -1, j, "free fit's ", report);
-        warn_about_end(free.intervals[j].upper, +1, j, "free fit's ", report);
+             "the free fit cannot tell " + names_of(report, set) +
+                 (set.size() > 1 ? " apart: the curves change alike with each of them"
+                                 : " from the others: the curves do not depend on it") +
+                 ", so the data do not determine " + (set.size() > 1 ? "them" : "it") +
+                 ". It is held at its value, with no standard error or interval, and the others' "
+                 "are worked out with it held");
+    for (int j = 0; j < report.constant_count(); ++j) {
+        if (std::isinf(report.free(j).value) &&
+            report.law.constants[j].role == ConstantRole::DIVISOR)
+            warn(report, "not_determined",
+                 "the free fit's " + report.name(j) +
+                     " ran off to infinity: the curves show none of its term, so the law is the "
+                     "one it tends to as " +
+                     report.name(j) +
+                     " grows; the other constants' standard errors and intervals are those of "
+                     "that law");
+        warn_about_constant(report, j);
+        warn_about_rising_activity(report, j);
     }
 }
 
@@ -129,30 +203,30 @@ std::string interval_text(double low, double high) {
 
 // A held constant far from the data's value, or intervals of constant 0 that do not meet.
 void warn_about_held_constants(FitReport& report) {
-    const FreeFit& free = report.free_fit;
+    auto name = [&report](int j) { return report.name(j); };
+    const ModelFit& free = report.free_fit;
     if (!free.made || !free.covariance.defined) return;
     std::string far;
-    for (int j = 1; j < CONSTANTS; ++j) {
-        const double se = free.covariance.standard_error(j);
-        const double distance = std::fabs(report.constants[j] - free.constants[j]) / se;
+    for (int j = 1; j < report.constant_count(); ++j) {
+        const double se = report.free(j).standard_error;
+        const double distance = std::fabs(report.constants[j] - report.free(j).value) / se;
         if (!(distance > HELD_STANDARD_ERRORS)) continue;
         far += (far.empty() ? "" : "; ") + name(j) + " is held at " + number(report.constants[j]) +
-               ", but the free fit gives " + number(free.constants[j]) + " ± " +
+               ", but the free fit gives " + number(report.free(j).value) + " ± " +
                significant(se, 2) + ", " + significant(distance, 2) + " standard errors away";
     }
-    const double free_low = free.intervals[0].lower.end(),
-                 free_high = free.intervals[0].upper.end();
+    const double free_low = report.free(0).low, free_high = report.free(0).high;
     const bool apart =
         (!std::isnan(report.ci95[1]) && !std::isnan(free_low) && report.ci95[1] < free_low) ||
         (!std::isnan(report.ci95[0]) && !std::isnan(free_high) && report.ci95[0] > free_high);
     if (far.empty() && !apart) return;
     std::string held_list;
-    for (int j = 1; j < CONSTANTS; ++j)
+    for (int j = 1; j < report.constant_count(); ++j)
         held_list += (j == 1 ? "" : ", ") + name(j) + " " + number(report.constants[j]);
     std::string message = "the held fit's " + name(0) + " " + number(report.constants[0]) +
                           " (with " + held_list + " held) and the free fit's " + name(0) + " " +
-                          number(free.constants[0]) + " ± " +
-                          significant(free.covariance.standard_error(0), 2) + " disagree: ";
+                          number(report.free(0).value) + " ± " +
+                          significant(report.free(0).standard_error, 2) + " disagree: ";
     if (!far.empty()) message += far;
     if (apart) {
         message += std::string(far.empty() ? "" : "; ") + "their 95 % intervals, " +
@@ -167,6 +241,17 @@ void warn_about_held_constants(FitReport& report) {
 }
 
 void warn_about_runs(const ResidualRuns& runs, const std::string& fit, FitReport& report) {
+    if (!runs.made && runs.positive + runs.negative >= 2) {
+        // No curve has residuals of both signs: no runs test, and the plainest misfit of all.
+        warn(report, "residual_pattern",
+             "every curve's residuals of the " + fit + " have one sign (" +
+                 std::to_string(runs.positive) + " above the fit, " +
+                 std::to_string(runs.negative) +
+                 " below, no curve with both): the runs test cannot be computed, and the law "
+                 "does not follow the curves' shape. Look for a wrong initial concentration or "
+                 "time zero, a signal read as a concentration, or a mechanism the law lacks");
+        return;
+    }
     if (!runs.made || !(runs.p_value < RUNS_LEVEL)) return;
     std::string stretches;
     for (int s = 0; s < STRETCHES_NAMED && s < static_cast<int>(runs.longest.size()); ++s) {
@@ -189,8 +274,35 @@ void warn_about_runs(const ResidualRuns& runs, const std::string& fit, FitReport
 
 }  // namespace
 
-void warn_about_fit(const HeldFit& fit, FitReport& report) {
-    warn_about_held_fit(fit, report);
+std::string bound_meaning(ConstantRole role, bool from_above) {
+    switch (role) {
+        case ConstantRole::AFFINITY:
+            return from_above ? ": the curves fall at a steady rate (zero order) at these initial "
+                                "concentrations, all well above it. To measure it, add curves "
+                                "at lower initial concentrations, near and below the bound"
+                              : ": the curves fall in proportion to the substrate (first "
+                                "order) at these initial concentrations, all well below it. To "
+                                "measure it, add curves at higher initial concentrations";
+        case ConstantRole::MAXIMAL_RATE:
+            return from_above ? ""
+                              : ": the curves never approach saturation. To measure it, add "
+                                "curves at higher initial concentrations";
+        case ConstantRole::DIVISOR:
+            return from_above ? ""
+                              : ": the curves show none of its effect within these "
+                                "concentrations, so they are described as well without it. To "
+                                "measure it, add curves with higher concentrations of what it "
+                                "divides";
+        case ConstantRole::DECAY_RATE:
+            return from_above ? ": no loss of activity is seen beyond that. To measure it, "
+                                "record the curves for longer"
+                              : "";
+    }
+    return "";
+}
+
+void warn_about_fit(FitReport& report) {
+    warn_about_held_fit(report);
     warn_about_free_fit(report);
     warn_about_held_constants(report);
     warn_about_runs(report.runs, "held fit", report);
@@ -202,18 +314,20 @@ void warn_about_free_fit_only(FitReport& report) {
     warn_about_runs(report.free_fit.runs, "free fit", report);
 }
 
-bool warn_beyond_fit_program(int plot_lines, const PlotSet& plots, FitReport& report) {
+bool warn_beyond_fit_program(int plot_lines, const std::vector<MeasuredCurve>& curves,
+                             FitReport& report) {
     std::string longer;
     int longer_count = 0;
-    for (int p = 0; p < plots.plotCount && p < FIT_PROGRAM_PLOTS; ++p) {
-        if (plots.plot[p].pointCount <= FIT_PROGRAM_POINTS) continue;
+    for (int p = 0; p < static_cast<int>(curves.size()) && p < FIT_PROGRAM_PLOTS; ++p) {
+        const int points = static_cast<int>(curves[p].time.size());
+        if (points <= FIT_PROGRAM_POINTS) continue;
         if (++longer_count <= 3)
             longer += (longer.empty() ? "" : ", ") + std::to_string(p + 1) + " (" +
-                      std::to_string(plots.plot[p].pointCount) + " points)";
+                      std::to_string(points) + " points)";
     }
     if (plot_lines <= FIT_PROGRAM_PLOTS && longer_count == 0) return false;
-    std::string message = "this problem is larger than " + std::string(VELKOR_PROGRAM) +
-                          " reads, " + std::to_string(FIT_PROGRAM_PLOTS) + " curves of " +
+    std::string message = "this problem is larger than " + report.program + " reads, " +
+                          std::to_string(FIT_PROGRAM_PLOTS) + " curves of " +
                           std::to_string(FIT_PROGRAM_POINTS) + " points: ";
     if (plot_lines > FIT_PROGRAM_PLOTS)
         message += "it would fit curves 1 to " + std::to_string(FIT_PROGRAM_PLOTS) + " of the " +
@@ -224,7 +338,7 @@ bool warn_beyond_fit_program(int plot_lines, const PlotSet& plots, FitReport& re
                    "it would read only the first " + std::to_string(FIT_PROGRAM_POINTS) +
                    " points of curve" + (longer_count > 1 ? "s " : " ") + longer +
                    (longer_count > 3 ? " and " + std::to_string(longer_count - 3) + " more" : "");
-    message += ". This report fits all of it, so " + std::string(VELKOR_PROGRAM) + "'s " + name(0) +
+    message += ". This report fits all of it, so " + report.program + "'s " + report.name(0) +
                " would differ from the held fit's here. Split the problem, or quote "
                "this report's fits";
     warn(report, "beyond_fit_program", message);

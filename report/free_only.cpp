@@ -1,21 +1,19 @@
 #include "report/free_only.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "checks/input_checks.h"
+#include "experiment/curves_model.h"
+#include "model/curve_residuals.h"
 #include "outputs/pending_files.h"
-#include "report/curve_results.h"
+#include "report/exact_analysis.h"
 #include "report/fit_warnings.h"
 #include "report/json_output.h"
 #include "report/law_json.h"
-#include "simulation/workspace.h"
-#include "statistics/free_fit.h"
-
-namespace {
 
 using json = nlohmann::ordered_json;
 
@@ -42,41 +40,64 @@ json curve_json(const CurveResult& curve) {
             {"drawn_value", drawn_value}};
 }
 
+namespace {
+
+// Every point's value, and the curve drawn, at x.
+void values_at(FitReport& report, const std::vector<double>& x) {
+    for (std::size_t c = 0; c < report.curves.size(); ++c) {
+        CurveResult& curve = report.curves[c];
+        if (curve.points.empty()) continue;
+        const double origin = curve.points.front().time;
+        std::vector<double> times;
+        for (const PointRow& row : curve.points)
+            times.push_back(row.time - origin);
+        const std::vector<double> values =
+            curve_values(report.model, static_cast<int>(c), x, times);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            curve.points[i].simulated = values[i];
+        curve.sim_time = drawn_times(curve);
+        std::vector<double> drawn;
+        for (double t : curve.sim_time)
+            drawn.push_back(t - origin);
+        curve.sim_value = curve_values(report.model, static_cast<int>(c), x, drawn);
+    }
+}
+
 }  // namespace
 
-int report_free_fit_only(const std::string& program, const std::string& parameter_file,
-                         const ConstantSet& constants, PlotSet& plots,
-                         const std::vector<std::string>& files, const std::string& prefix) {
-    FitReport report{};
-    report.program = program;
-    report.parameter_file = parameter_file;
-    report.ranges = constants;
-    load_workspace(&constants, &plots);
-    const double start = 1.0;
-    const Evaluation at_mid = evaluate(space_with_free({0}), &start);
-    const int n = static_cast<int>(at_mid.compared.size());
-    report.free_fit = free_fit(n);
-    const Evaluation& at = report.free_fit.made ? report.free_fit.at : at_mid;
-    fill_curves(at, report);
-    for (size_t p = 0; p < report.curves.size() && p < files.size(); ++p)
-        report.curves[p].file = files[p];
-    draw_curves(at.constants, report);
+std::vector<CurveResult> curve_rows(const std::vector<MeasuredCurve>& curves) {
+    std::vector<CurveResult> rows(curves.size());
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        CurveResult& r = rows[c];
+        r.file = curves[c].file;
+        r.initial_concentration = curves[c].s0;
+        for (std::size_t i = 0; i < curves[c].time.size(); ++i)
+            r.points.push_back({curves[c].time[i], curves[c].value[i], std::nan(""),
+                                curves[c].compared[i]});
+        r.points_compared = 0;
+        r.rms_residual = r.r_squared = std::nan("");
+    }
+    return rows;
+}
+
+void fit_free_only(FitReport& report, const std::vector<std::vector<double>>& starts) {
+    report.free_fit = fit_model(report.model, {starts, {}, true});
+    values_at(report, report.free_fit.made ? report.free_fit.x : starts.front());
     warn_about_free_fit_only(report);
-    const FitFacts facts{report.points_sampled};
-    std::vector<Warning> input;
-    check_input(parameter_file, constants, plots, facts, input);
-    report.warnings.insert(report.warnings.begin(), input.begin(), input.end());
-    if (report.points_compared == 0) {
-        std::cerr << program
-                  << "-report: no point of any curve is compared, so nothing can be "
-                     "fitted"
+}
+
+int report_free_fit_only(FitReport& report, const std::string& prefix) {
+    const std::string program = report.program + "-report";
+    if (report.model.points() == 0) {
+        std::cerr << program << ": no point of any curve is compared, so nothing can be fitted"
                   << std::endl;
         return 2;
     }
+    fit_free_only(report, {start_values(report.model, law_start(report.law, report.ranges))});
 
-    json j = law_json();
-    j["parameter_file"] = parameter_file;
-    j["points_compared"] = report.points_compared;
+    json j = law_json(report.program, report.law);
+    j["parameter_file"] = report.parameter_file;
+    j["points_compared"] = report.model.points();
     j["free_fit"] = free_fit_json(report);
     json curves = json::array();
     for (const CurveResult& curve : report.curves)
@@ -91,8 +112,8 @@ int report_free_fit_only(const std::string& program, const std::string& paramete
     out.close();
     std::string failed;
     if (!out || !pending.commit(failed)) {
-        std::cerr << program << "-report: cannot write " << prefix
-                  << ".json: " << std::strerror(errno) << std::endl;
+        std::cerr << program << ": cannot write " << prefix << ".json: " << std::strerror(errno)
+                  << std::endl;
         return 1;
     }
     return 0;

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "simulation/rate_law.h"
 
 namespace {
 
@@ -12,8 +11,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // JSON keys of the constants: their names in lower case (km, vmax, k2).
-std::string key(int j) {
-    std::string key(LAW_CONSTANTS[j].name);
+std::string lower_case(std::string key) {
     for (char& c : key)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
@@ -24,8 +22,22 @@ json pair(double a, double b) {
     return json::array({a, b});
 }
 
-json interval_json(const ProfileInterval& p) {
-    return pair(p.lower.end(), p.upper.end());
+const char* estimate_name(Estimate e) {
+    switch (e) {
+        case Estimate::VALUE: return "value";
+        case Estimate::BELOW: return "below";
+        case Estimate::ABOVE: return "above";
+        case Estimate::NOT_DETERMINED: return "not_determined";
+        case Estimate::HELD: return "held";
+    }
+    return "";
+}
+
+// The bound of a constant bounded on one side only; null otherwise.
+json bound_json(const ConstantResult& c) {
+    if (c.estimate == Estimate::BELOW) return c.high;
+    if (c.estimate == Estimate::ABOVE) return c.low;
+    return nullptr;
 }
 
 json runs_json(const ResidualRuns& r, const FitReport& report) {
@@ -52,26 +64,36 @@ json runs_json(const ResidualRuns& r, const FitReport& report) {
 }  // namespace
 
 nlohmann::ordered_json free_fit_json(const FitReport& report) {
-    const FreeFit& free = report.free_fit;
+    const ModelFit& free = report.free_fit;
     if (!free.made) return nullptr;
     const Covariance& c = free.covariance;
+    const std::vector<int>& law = report.model.law_parameters[0];
+    const int count = report.constant_count();
+    auto key = [&report](int k) { return lower_case(report.name(k)); };
     json j;
-    for (int k = 0; k < CONSTANTS; ++k)
-        j[key(k)] = free.constants[k];
-    for (int k = 0; k < CONSTANTS; ++k)
-        j[key(k) + "_standard_error"] = c.standard_error(k);
-    j["correlation"] = c.correlation(0, 1);
+    for (int k = 0; k < count; ++k)
+        j[key(k)] = report.free(k).value;
+    for (int k = 0; k < count; ++k)
+        j[key(k) + "_standard_error"] = report.free(k).standard_error;
+    j["correlation"] = c.correlation(law[0], law[1]);
     json matrix = json::array();
-    for (int k = 0; k < CONSTANTS; ++k) {
+    for (int k = 0; k < count; ++k) {
         json row = json::array();
-        for (int l = 0; l < CONSTANTS; ++l)
-            row.push_back(c.correlation(k, l));
+        for (int l = 0; l < count; ++l)
+            row.push_back(c.correlation(law[k], law[l]));
         matrix.push_back(row);
     }
     j["correlations"] = matrix;
-    for (int k = 0; k < CONSTANTS; ++k)
-        j[key(k) + "_ci95"] = interval_json(free.intervals[k]);
+    for (int k = 0; k < count; ++k)
+        j[key(k) + "_ci95"] = pair(report.free(k).low, report.free(k).high);
+    // What the data say of each constant: a value, or a bound on one side only.
+    for (int k = 0; k < count; ++k) {
+        j[key(k) + "_estimate"] = estimate_name(report.free(k).estimate);
+        j[key(k) + "_bound"] = bound_json(report.free(k));
+    }
     j["sum_of_squares"] = free.sum_of_squares;
+    j["points_compared"] = free.n;
+    j["converged"] = free.converged;
     j["residual_test"] = runs_json(free.runs, report);
     return j;
 }
@@ -88,6 +110,16 @@ nlohmann::ordered_json warnings_json(const FitReport& report) {
 
 namespace {
 
+// The held fit with exact curves: what the fit program's constant 0 is without its step.
+json exact_held_json(const FitReport& report) {
+    const ModelFit& fit = report.exact_held;
+    if (!fit.made) return nullptr;
+    const int km = report.model.law_parameters[0][0];
+    return {{lower_case(report.name(0)), fit.x[km]},
+            {lower_case(report.name(0)) + "_standard_error", fit.constants[km].standard_error},
+            {"sum_of_squares", fit.sum_of_squares}};
+}
+
 json curves_json(const FitReport& report) {
     json curves = json::array();
     for (const CurveResult& curve : report.curves)
@@ -101,14 +133,15 @@ json curves_json(const FitReport& report) {
 }
 
 json report_json(const FitReport& report) {
+    auto key = [&report](int k) { return lower_case(report.name(k)); };
     json j;
     j["program"] = report.program;
-    j["law"] = LAW_NAME;
+    j["law"] = report.law.name;
     j["parameter_file"] = report.parameter_file;
     j["units"] = {{"time", report.time_unit}, {"concentration", report.conc_unit}};
     j[key(0)] = report.constants[0];
     json held = json::object(), ranges = json::object();
-    for (int c = 0; c < CONSTANTS; ++c) {
+    for (int c = 0; c < report.constant_count(); ++c) {
         if (c > 0) held[key(c)] = report.constants[c];
         ranges[key(c)] = pair(report.ranges.constant_min[c], report.ranges.constant_max[c]);
     }
@@ -121,10 +154,11 @@ json report_json(const FitReport& report) {
     j["quality"] = report.quality;
     j[key(0) + "_standard_error"] = report.standard_error;
     j[key(0) + "_ci95"] = pair(report.ci95[0], report.ci95[1]);
-    for (int c = 1; c < CONSTANTS; ++c)
+    for (int c = 1; c < report.constant_count(); ++c)
         j[key(0) + "_at_" + key(c) + "_range_ends"] =
             pair(report.at_range_ends[c][0], report.at_range_ends[c][1]);
     j["residual_test"] = runs_json(report.runs, report);
+    j["exact_held_fit"] = exact_held_json(report);
     j["free_fit"] = free_fit_json(report);
     j["curves"] = curves_json(report);
     j["warnings"] = warnings_json(report);

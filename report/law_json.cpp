@@ -1,6 +1,5 @@
 #include "report/law_json.h"
 
-#include "simulation/rate_law.h"
 
 namespace {
 
@@ -20,14 +19,14 @@ const char* role_name(ConstantRole role) {
 
 }  // namespace
 
-nlohmann::ordered_json law_json() {
+nlohmann::ordered_json law_json(const std::string& program, const Law& law) {
     nlohmann::ordered_json constants = nlohmann::ordered_json::array();
-    for (const ConstantInfo& c : LAW_CONSTANTS)
+    for (const LawConstant& c : law.constants)
         constants.push_back(
             {{"name", c.name}, {"role", role_name(c.role)}, {"meaning", c.meaning}});
-    return {{"program", VELKOR_PROGRAM},
-            {"law", LAW_NAME},
-            {"formula", LAW_FORMULA},
-            {"equation", LAW_EQUATION},
+    return {{"program", program},
+            {"law", law.name},
+            {"formula", law.formula},
+            {"equation", law.equation},
             {"constants", constants}};
 }

@@ -20,12 +20,12 @@
 #include "report/enzymeml_output.h"
 #include "report/figure_layout.h"
 #include "report/figure_script.h"
-#include "report/fit_analysis.h"
 #include "report/fit_report.h"
 #include "report/free_only.h"
 #include "report/json_output.h"
 #include "report/law_json.h"
 #include "report/problem_input.h"
+#include "report/program_analysis.h"
 #include "report/report_options.h"
 #include "report/summary.h"
 #include "report/table_output.h"
@@ -33,6 +33,11 @@
 namespace {
 
 const char* const PROGRAM = VELKOR_PROGRAM "-report";
+
+// The program's law, by the id the program table gives it.
+const Law& program_law() {
+    return *law_with_id(VELKOR_LAW_ID);
+}
 
 // A parameter file the reader could not open would make it print its own complaint; this
 // asks the file system instead of opening the file a second time.
@@ -123,7 +128,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.law) {
-        std::cout << law_json().dump(2) << std::endl;
+        std::cout << law_json(VELKOR_PROGRAM, program_law()).dump(2) << std::endl;
         return 0;
     }
     if (options.parameter_file.empty())
@@ -136,8 +141,15 @@ int main(int argc, char** argv) {
         read_problem(options.parameter_file, problem);
         if (!problem.reading.opened)
             return nothing_to_fit("cannot open the parameter file " + options.parameter_file);
-        return report_free_fit_only(VELKOR_PROGRAM, options.parameter_file, problem.constants,
-                                    *problem.plots, problem.reading.plot_names, options.prefix);
+        FitReport report{};
+        report.program = VELKOR_PROGRAM;
+        report.law = program_law();
+        report.parameter_file = options.parameter_file;
+        read_curves(problem.constants, *problem.plots, problem.reading.plot_names, report);
+        const FitFacts facts{report.points_sampled.data()};
+        check_input(options.parameter_file, problem.constants, *problem.plots, facts,
+                    report.warnings);
+        return report_free_fit_only(report, options.prefix);
     }
 
     FigureRenderer renderer;  // gnuplot starts while the fit runs
@@ -149,6 +161,7 @@ int main(int argc, char** argv) {
 
     FitReport report{};
     report.program = VELKOR_PROGRAM;
+    report.law = program_law();
     report.parameter_file = options.parameter_file;
     report.time_unit = options.time_unit;
     report.conc_unit = options.conc_unit;
@@ -161,7 +174,7 @@ int main(int argc, char** argv) {
         for (const PointRow& row : curve.points)
             simulated.back().push_back(row.simulated);
     }
-    const FitFacts facts{report.points_sampled, &simulated, report.residual_sd};
+    const FitFacts facts{report.points_sampled.data(), &simulated, report.residual_sd};
     check_input(options.parameter_file, constants, *plots, facts, report.warnings);
     report.warnings.insert(report.warnings.end(), fit_warnings.begin(), fit_warnings.end());
 

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <string>
 
-#include "simulation/rate_law.h"
 #include "text/number_text.h"
 
 namespace {
@@ -20,9 +19,6 @@ std::string e5(double v) {
     return number_text(v, "%10.5e");
 }
 
-std::string name(int j) {
-    return LAW_CONSTANTS[j].name;
-}
 
 std::string with_unit(const std::string& value, const std::string& unit) {
     return unit.empty() || value == "undefined" ? value : value + " " + unit;
@@ -50,8 +46,8 @@ std::string interval(const FitReport& report) {
 }
 
 void print_held(const FitReport& report) {
-    for (int j = 1; j < CONSTANTS; ++j) {
-        line(name(j) + " held at", g(report.constants[j]) + " (midpoint of " +
+    for (int j = 1; j < report.constant_count(); ++j) {
+        line(report.name(j) + " held at", g(report.constants[j]) + " (midpoint of " +
                                        g(report.ranges.constant_min[j]) + " .. " +
                                        g(report.ranges.constant_max[j]) + ")");
     }
@@ -63,11 +59,11 @@ std::string refit(double value) {
 }
 
 void print_sensitivity(const FitReport& report) {
-    for (int j = 1; j < CONSTANTS; ++j) {
+    for (int j = 1; j < report.constant_count(); ++j) {
         const std::string ends =
             refit(report.at_range_ends[j][0]) + " .. " + refit(report.at_range_ends[j][1]);
-        line(name(0) + " with " + name(j) + " at ends",
-             ends + " (" + name(j) + " = " + g(report.ranges.constant_min[j]) + " .. " +
+        line(report.name(0) + " with " + report.name(j) + " at ends",
+             ends + " (" + report.name(j) + " = " + g(report.ranges.constant_min[j]) + " .. " +
                  g(report.ranges.constant_max[j]) + ")");
     }
 }
@@ -77,14 +73,29 @@ std::string estimate(double value, double se, bool held) {
     return held ? g(value, 5) + " held" : g(value, 5) + " ± " + g(se, 2);
 }
 
-std::string interval_of(const ProfileInterval& p) {
-    if (!p.made || p.exact_match) return "undefined";
-    const auto side = [](const IntervalEnd& e) {
-        return e.kind == IntervalEnd::FOUND       ? g(e.value, 5)
-               : e.kind == IntervalEnd::UNBOUNDED ? std::string("unbounded")
-                                                  : std::string("undefined");
-    };
-    return side(p.lower) + " .. " + side(p.upper);
+// The free fit's interval of a constant: both ends, or the one bound the data give.
+std::string interval_of(const ConstantResult& c) {
+    switch (c.estimate) {
+        case Estimate::BELOW: return "below " + g(c.high, 5);
+        case Estimate::ABOVE: return "above " + g(c.low, 5);
+        case Estimate::NOT_DETERMINED:
+        case Estimate::HELD: return "undefined";
+        case Estimate::VALUE: break;
+    }
+    if (!c.linear_interval && (!c.interval.made || c.interval.exact_match)) return "undefined";
+    const auto side = [](double v) { return std::isnan(v) ? std::string("undefined") : g(v, 5); };
+    return side(c.low) + " .. " + side(c.high);
+}
+
+// The free fit's value of a constant: value ± se, or its bound.
+std::string free_estimate(const FitReport& report, int j) {
+    const ConstantResult& c = report.free(j);
+    switch (c.estimate) {
+        case Estimate::BELOW: return "< " + g(c.high, 5) + " (95 %)";
+        case Estimate::ABOVE: return "> " + g(c.low, 5) + " (95 %)";
+        case Estimate::NOT_DETERMINED: return g(c.value, 5) + " not determined";
+        default: return estimate(c.value, c.standard_error, false);
+    }
 }
 
 std::string runs_text(const ResidualRuns& r) {
@@ -114,11 +125,11 @@ void row(const std::string& label, const std::string& held, const std::string& f
 }
 
 void print_both_fits(const FitReport& report) {
-    const FreeFit& free = report.free_fit;
+    const ModelFit& free = report.free_fit;
     std::cout << std::endl;
     std::string holds;
-    for (int j = 1; j < CONSTANTS; ++j)
-        holds += (j == 1 ? "" : ", ") + name(j) + " " + g(report.constants[j]);
+    for (int j = 1; j < report.constant_count(); ++j)
+        holds += (j == 1 ? "" : ", ") + report.name(j) + " " + g(report.constants[j]);
     row("the two fits", report.beyond_fit_program ? "held fit" : "held fit (the fit program's)",
         "free fit");
     row("", "holds " + holds, free.made ? "every constant fitted" : "not made");
@@ -127,30 +138,31 @@ void print_both_fits(const FitReport& report) {
         return;
     }
     const Covariance& c = free.covariance;
-    for (int j = 0; j < CONSTANTS; ++j) {
-        row(name(j), estimate(report.constants[j], report.standard_error, j > 0),
-            estimate(free.constants[j], c.standard_error(j), false));
+    const std::vector<int>& law = report.model.law_parameters[0];
+    for (int j = 0; j < report.constant_count(); ++j) {
+        row(report.name(j), estimate(report.constants[j], report.standard_error, j > 0),
+            free_estimate(report, j));
         const std::string held_interval =
             j == 0 ? interval(report).substr(0, interval(report).find(" (profile)")) : "";
-        row("  95 % interval", held_interval, interval_of(free.intervals[j]));
+        row("  95 % interval", held_interval, interval_of(report.free(j)));
     }
-    const int n = free.points_compared;
+    const int n = free.n;
     row("sum of squares", g(report.sum_of_squares), g(free.sum_of_squares));
     row("residual sd", with_unit(g(report.residual_sd, 3), report.conc_unit),
-        with_unit(g(std::sqrt(free.sum_of_squares / (n - CONSTANTS)), 3), report.conc_unit));
+        with_unit(g(std::sqrt(free.sum_of_squares / (n - free.k)), 3), report.conc_unit));
     row("residual signs' runs", runs_text(report.runs), runs_text(free.runs));
     std::string correlations;
-    for (int j = 0; j < CONSTANTS; ++j)
-        for (int l = j + 1; l < CONSTANTS; ++l)
-            correlations += (correlations.empty() ? "" : ", ") + name(j) + "-" + name(l) + " " +
-                            g(c.correlation(j, l), 3);
+    for (int j = 0; j < report.constant_count(); ++j)
+        for (int l = j + 1; l < report.constant_count(); ++l)
+            correlations += (correlations.empty() ? "" : ", ") + report.name(j) + "-" +
+                            report.name(l) + " " + g(c.correlation(law[j], law[l]), 3);
     row("correlations", "", correlations);
 }
 
 }  // namespace
 
 void print_summary(const FitReport& report) {
-    std::cout << report.program << " fit of " << report.parameter_file << ": " << name(0)
+    std::cout << report.program << " fit of " << report.parameter_file << ": " << report.name(0)
               << " fitted, the other constants held" << std::endl;
     print_held(report);
     line("points compared", std::to_string(report.points_compared) + " of " +
@@ -160,9 +172,9 @@ void print_summary(const FitReport& report) {
     line("residual sd", with_unit(g(report.residual_sd, 3), report.conc_unit));
     line("R squared",
          g(report.r_squared) + " (the fit program's quality figure: " + e5(report.quality) + ")");
-    line(name(0),
+    line(report.name(0),
          e5(report.constants[0]) + " ± " + g(report.standard_error, 2) + " (standard error)");
-    line("95 % interval of " + name(0), interval(report));
+    line("95 % interval of " + report.name(0), interval(report));
     print_sensitivity(report);
     print_both_fits(report);
     print_warnings(report);

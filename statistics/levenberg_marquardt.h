@@ -1,26 +1,36 @@
-// Levenberg-Marquardt descent on the free constants of a fit, with Marquardt's scaling:
+// Levenberg-Marquardt on the free constants of a model, with Marquardt's scaling:
 //
-//   (J^T J + lambda diag(J^T J)) d = J^T r,   r = measured - simulated,   c <- c + d,
+//   (J^T J + lambda D^2) d = J^T r,   D = diag |J_j|,   x <- x + d  where RSS falls,
 //
-// J = d sim / d c by forward differences from the current point, one evaluation per free
-// constant. A step that lowers RSS is taken and lambda shrinks by as much as the step bore out
-// the linear model (Nielsen's rule); one that does not is tried again with lambda grown, which
-// turns it towards the gradient and shortens it. The descent has converged where the undamped
-// step promises to lower RSS by less than FORWARD_CONVERGED of it (statistics/gauss_newton.h).
+// J the model's analytic Jacobian (model/curve_residuals.h), the step solved by blocks
+// (statistics/blocked_least_squares.h). A step that lowers RSS is taken and lambda shrinks by
+// as much as the step bore out the linear model (Nielsen's rule); one that does not is tried
+// again with lambda grown, which turns it towards the gradient and shortens it.
 //
-// From the midpoints of the ranges it reaches the optimum of a well-posed problem in a few
-// dozen evaluations; the direction-set minimiser needs several times as many.
+// Bounds: a constant that may reach its lower bound (Km, Vmax, t0 >= 0) stops there, and while
+// the step would carry it below, the others move without it; one whose bound is open (S0, a
+// divisor, a factor > 0) goes at most most of the way to it. A divisor carried past RUN_OFF
+// times the largest initial concentration is tried at infinity, the law's limit, and held there
+// where that fits as well. The fit ends where the undamped step promises less than
+// RSS_CONVERGED of RSS (statistics/tolerances.h).
 #pragma once
 
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
+#include "model/model.h"
+#include "statistics/linearisation.h"
 
-struct MarquardtFit {
-    std::vector<double> x;  // the point reached, in the space's coordinates
-    Evaluation at;          // the evaluation there
-    bool converged;         // false: no damping lowered RSS, or the iterations ran out
+struct LeastSquaresFit {
+    std::vector<double> x;  // every constant of the model
+    Linearisation at;       // at x, with the Jacobian of the free constants
+    bool converged = false;
+    int iterations = 0;
+    std::vector<int> at_bound;  // free constants that ended on their (closed) lower bound
+    std::vector<int> at_limit;  // divisors taken to infinity
+    // The constants still free at the end: `free` less those at a bound or a limit.
+    FreeConstants free;
 };
 
-MarquardtFit levenberg_marquardt(const FitSpace& space, std::vector<double> x);
+// From x (every constant; the held ones keep their values).
+LeastSquaresFit levenberg_marquardt(const Model& model, std::vector<double> x,
+                                    const FreeConstants& free);

@@ -31,6 +31,7 @@ struct ProfileT {
     const std::function<double(double)>& rss_at;
     double value, rss_min, tau_level;
     int side;  // -1: the lower end, +1: the upper one
+    ProfileLimits limits;
 
     double beyond_level(double c) const {
         const double excess = rss_at(c) - rss_min;
@@ -43,7 +44,7 @@ struct ProfileT {
         if (side > 0 && value > 0.0) return std::exp(std::log(a) + (std::log(b) - std::log(a)) * t);
         return a + (b - a) * t;
     }
-    double limit() const { return side < 0 ? 0.0 : UNBOUNDED_ABOVE * value; }
+    double limit() const { return side < 0 ? limits.lower : limits.upper; }
 };
 
 // A bracket of the end: tau below the level at `inner`, at or above it at `outer`.
@@ -57,8 +58,8 @@ struct Bracket {
 bool walk_out(const ProfileT& p, double half_width, Bracket& b, IntervalEnd& end) {
     // Towards 0 the first try goes at most halfway: a constant whose standard error exceeds its
     // value would be tried at 0 at once, and the secants from so far out are of no use.
-    double distance = usable(half_width) ? half_width : 0.5 * p.value;
-    if (p.side < 0) distance = std::fmin(distance, 0.5 * p.value);
+    double distance = usable(half_width) ? half_width : 0.5 * std::fabs(p.value);
+    if (p.side < 0 && p.limits.lower == 0.0) distance = std::fmin(distance, 0.5 * p.value);
     b = {p.value, -p.tau_level, p.value, -p.tau_level};
     bool limit_tried = false;
     for (;;) {
@@ -165,8 +166,9 @@ void close_by_secants(const ProfileT& p, Bracket& b,
 
 // One end, searched from the optimum outwards in the direction `side` (-1 or +1).
 IntervalEnd interval_end(const std::function<double(double)>& rss_at, double value, double rss_min,
-                         double half_width, double level, int side, int bits) {
-    const ProfileT p{rss_at, value, rss_min, std::sqrt(level - rss_min), side};
+                         double half_width, double level, int side, int bits,
+                         const ProfileLimits& limits) {
+    const ProfileT p{rss_at, value, rss_min, std::sqrt(level - rss_min), side, limits};
     IntervalEnd end;
     Bracket b{};
     if (!walk_out(p, half_width, b, end)) return end;
@@ -202,10 +204,24 @@ double IntervalEnd::end() const {
     return kind == FOUND ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
+ProfileLimits positive_limits(double value) {
+    return {0.0, UNBOUNDED_ABOVE * value};
+}
+
 ProfileInterval profile_interval(const std::function<double(double)>& rss_at, double value,
                                  double rss_min, int n, int k, double standard_error, int bits) {
+    if (!usable(value)) return ProfileInterval{};
+    return profile_interval(rss_at, value, rss_min, n, k, standard_error, bits,
+                            positive_limits(value));
+}
+
+ProfileInterval profile_interval(const std::function<double(double)>& rss_at, double value,
+                                 double rss_min, int n, int k, double standard_error, int bits,
+                                 const ProfileLimits& limits) {
     ProfileInterval interval;
-    if (n <= k || !std::isfinite(rss_min) || !usable(value)) return interval;
+    if (n <= k || !std::isfinite(rss_min) || !std::isfinite(value) || !(value > limits.lower) ||
+        !(value < limits.upper))
+        return interval;
     interval.made = true;
     const double dof = n - k;
     const boost::math::fisher_f distribution(1.0, dof);
@@ -216,7 +232,7 @@ ProfileInterval profile_interval(const std::function<double(double)>& rss_at, do
         return interval;
     }
     const double half_width = standard_error * std::sqrt(f);
-    interval.lower = interval_end(rss_at, value, rss_min, half_width, level, -1, bits);
-    interval.upper = interval_end(rss_at, value, rss_min, half_width, level, +1, bits);
+    interval.lower = interval_end(rss_at, value, rss_min, half_width, level, -1, bits, limits);
+    interval.upper = interval_end(rss_at, value, rss_min, half_width, level, +1, bits, limits);
     return interval;
 }

@@ -11,9 +11,7 @@
 #include <functional>
 #include <string>
 
-constexpr double CONFIDENCE = 0.95;
-// The upper end is searched up to this multiple of the constant, the lower one down to 0.
-constexpr double UNBOUNDED_ABOVE = 1e6;
+#include "statistics/tolerances.h"
 
 struct IntervalEnd {
     enum Kind {
@@ -35,13 +33,23 @@ struct ProfileInterval {
     IntervalEnd lower, upper;
 };
 
-// Bits of the constant the root finder resolves: a sum of squares computed afresh has them
-// all; a profile minimised over other constants only as many as its minimisation gives.
-constexpr int EXACT_BITS = 30;
+// Bits the fixed-step free fit's profiles resolve: only as many as its minimisation gives.
 constexpr int PROFILE_BITS = 16;
+
+// Where the search for each end stops: the side is unbounded where RSS stays below the level
+// up to the limit. Upwards from a positive value the search goes on a logarithmic scale.
+struct ProfileLimits {
+    double lower, upper;
+};
+// A positive constant: from 0 up to UNBOUNDED_ABOVE times its value.
+ProfileLimits positive_limits(double value);
 
 // rss_at(c): the (profile) sum of squares at c; value, rss_min: the optimum; n compared
 // points, k constants fitted; standard_error of c (sets the first bracket); bits: see above.
+// Without limits the constant is positive (positive_limits).
 ProfileInterval profile_interval(const std::function<double(double)>& rss_at, double value,
                                  double rss_min, int n, int k, double standard_error,
                                  int bits = EXACT_BITS);
+ProfileInterval profile_interval(const std::function<double(double)>& rss_at, double value,
+                                 double rss_min, int n, int k, double standard_error, int bits,
+                                 const ProfileLimits& limits);

@@ -4,8 +4,6 @@
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 
-#include "simulation/objective.h"
-#include "simulation/workspace.h"
 
 namespace {
 
@@ -14,12 +12,12 @@ struct CurveRuns {
     SignStretch longest{};
 };
 
-CurveRuns runs_of_curve(const Plot& plot, int p, const Evaluation& e) {
+CurveRuns runs_of_curve(const CurveSigns& curve, int p) {
     CurveRuns c;
     SignStretch current{p, 0, 0, 0, 0};
-    for (int i = 0; i < plot.pointCount; ++i) {
-        if (!point_compared(plot, e.points_sampled[p], i)) continue;
-        const double r = plot.point[i].concentration[0] - e.simulated[p][i];
+    for (std::size_t k = 0; k < curve.residuals.size(); ++k) {
+        const int i = curve.points[k];
+        const double r = curve.residuals[k];
         if (!(r != 0.0) || std::isnan(r)) continue;
         const int sign = r > 0.0 ? 1 : -1;
         (sign > 0 ? c.positive : c.negative) += 1;
@@ -36,11 +34,10 @@ CurveRuns runs_of_curve(const Plot& plot, int p, const Evaluation& e) {
 
 }  // namespace
 
-ResidualRuns residual_runs(const Evaluation& e) {
-    const PlotSet& plots = *fit_workspace.plot_set;
+ResidualRuns residual_runs(const std::vector<CurveSigns>& curves) {
     ResidualRuns t;
-    for (int p = 0; p < plots.plotCount; ++p) {
-        const CurveRuns c = runs_of_curve(plots.plot[p], p, e);
+    for (int p = 0; p < static_cast<int>(curves.size()); ++p) {
+        const CurveRuns c = runs_of_curve(curves[p], p);
         const double np = c.positive, nm = c.negative, n = np + nm;
         t.runs += c.runs;
         t.positive += c.positive;

@@ -14,7 +14,6 @@
 
 #include <vector>
 
-#include "statistics/evaluation.h"
 
 struct SignStretch {
     int curve;        // from 0
@@ -31,4 +30,11 @@ struct ResidualRuns {
     std::vector<SignStretch> longest;  // each curve's longest stretch of one sign, longest first
 };
 
-ResidualRuns residual_runs(const Evaluation& e);
+// One curve's residuals (measured - model) at its compared points, in time order, with each
+// point's number in its curve.
+struct CurveSigns {
+    std::vector<double> residuals;
+    std::vector<int> points;
+};
+
+ResidualRuns residual_runs(const std::vector<CurveSigns>& curves);

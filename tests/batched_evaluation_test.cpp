@@ -1,6 +1,7 @@
-// Evaluations made together (several sets of constants as one system of equations, and
-// searches in lockstep) against the same evaluations made one by one, which the laws' own
-// tests check against closed forms and Runge-Kutta: every number must agree to the bit.
+// Evaluations made together (several sets of constants as one system of equations, as the
+// held fit's central differences make them) against the same evaluations made one by one,
+// which the laws' own tests check against closed forms and Runge-Kutta: every number must
+// agree to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "statistics/evaluation.h"
-#include "statistics/fit_space.h"
-#include "statistics/lockstep.h"
+#include "program_fit/evaluation.h"
+#include "program_fit/fit_space.h"
 #include "tests/objective_problem.h"
 
 namespace {
@@ -82,45 +82,6 @@ TEST_F(Batched, EverySetOfASystemIsItsOwnEvaluation) {
         expect_same(together[m], evaluate(space_, xs[m].data()));
     }
     EXPECT_EQ(together[3].constants[0], 0.0);
-}
-
-TEST_F(Batched, SearchesInLockstepSeeWhatTheyWouldSeeAlone) {
-    space_.free[0] = true;
-    // A search whose every step depends on the last evaluation: x <- x (1 + RSS) / 2, with
-    // a batch of two points in between.
-    auto walk = [this](double x, std::vector<Evaluation>& seen) {
-        for (int step = 0; step < 4; ++step) {
-            seen.push_back(evaluate(space_, &x));
-            const std::vector<Evaluation> two = evaluate_each(space_, {{0.9 * x}, {1.1 * x}});
-            seen.insert(seen.end(), two.begin(), two.end());
-            x = x * (1.0 + seen.back().sum_of_squares) / 2.0;
-        }
-    };
-    const double starts[3] = {0.7, 1.0, 1.6};
-    std::vector<Evaluation> alone[3], together[3];
-    for (int s = 0; s < 3; ++s)
-        walk(starts[s], alone[s]);
-    std::vector<std::function<void()>> searches;
-    for (int s = 0; s < 3; ++s)
-        searches.push_back([&, s] { walk(starts[s], together[s]); });
-    run_in_lockstep(searches);
-    for (int s = 0; s < 3; ++s) {
-        ASSERT_EQ(together[s].size(), alone[s].size());
-        for (size_t i = 0; i < alone[s].size(); ++i)
-            expect_same(together[s][i], alone[s][i]);
-    }
-
-    // A search that fails ends alone: the others finish, and its exception comes out once
-    // all have ended.
-    std::vector<Evaluation> finished;
-    searches = {[&] { walk(1.0, finished); },
-                [this] {
-                    double x = 1.0;
-                    evaluate(space_, &x);
-                    throw std::runtime_error("search failed");
-                }};
-    EXPECT_THROW(run_in_lockstep(searches), std::runtime_error);
-    EXPECT_EQ(finished.size(), 12u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ foreach(program IN LISTS VELKOR_PROGRAMS)
   file(GLOB law_tests ${CMAKE_CURRENT_SOURCE_DIR}/laws/${law}/*_test.cpp)
   foreach(source IN LISTS law_tests)
     get_filename_component(test ${source} NAME_WE)
-    velkor_test(${test}_${program} SOURCES ${source} LIBS statistics_${program}
+    velkor_test(${test}_${program} SOURCES ${source} LIBS program_fit_${program}
                 PROGRAM ${program})
   endforeach()
 endforeach()
@@ -13,5 +13,5 @@ endforeach()
 # Evaluations made together against the same made one by one, for every program's law.
 foreach(program IN LISTS VELKOR_PROGRAMS)
   velkor_test(batched_evaluation_test_${program} SOURCES batched_evaluation_test.cpp
-              LIBS statistics_${program} PROGRAM ${program})
+              LIBS program_fit_${program} PROGRAM ${program})
 endforeach()

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "report/fit_analysis.h"
+#include "report/program_analysis.h"
 #include "tests/support/michaelis_menten.h"
 
 namespace {
@@ -105,6 +105,7 @@ class ReportAnalysis : public ::testing::Test {
     static void SetUpTestSuite() {
         problem_ = new Problem();
         report_ = new FitReport{};
+        report_->law = *law_with_id("michaelis_menten_law");
         analyse_fit(problem_->ranges, *problem_->plots, {}, *report_);
     }
     static void TearDownTestSuite() {
@@ -174,22 +175,31 @@ TEST_F(ReportAnalysis, RefitsAtTheEndsOfTheVmaxRangeAreMinimaOfTheirOwn) {
 }
 
 TEST_F(ReportAnalysis, FreeFitIsTheLeastSquaresPointWithGaussNewtonErrors) {
-    const FreeFit& f = report_->free_fit;
+    const ModelFit& f = report_->free_fit;
     ASSERT_TRUE(f.made);
-    EXPECT_NEAR(f.constants[0], KM, 0.05);
-    EXPECT_NEAR(f.constants[1], VMAX, 0.002);
-    EXPECT_LE(problem_->rss(f.constants[0], f.constants[1]),
-              problem_->rss(report_->constants[0], VMAX));
-    EXPECT_NEAR(f.sum_of_squares / problem_->rss(f.constants[0], f.constants[1]), 1.0, 1e-6);
+    const double km = report_->free(0).value, vmax = report_->free(1).value;
+    EXPECT_NEAR(km, KM, 0.05);
+    EXPECT_NEAR(vmax, VMAX, 0.002);
+    EXPECT_LE(problem_->rss(km, vmax), problem_->rss(report_->constants[0], VMAX));
+    // Exact curves: the fit's sum of squares is the closed form's, and the optimum's gradient
+    // J^T r vanishes against |J| |r|.
+    EXPECT_NEAR(f.sum_of_squares / problem_->rss(km, vmax), 1.0, 1e-12);
+    const std::vector<double> jk = problem_->jacobian(km, vmax, false);
+    const std::vector<double> jv = problem_->jacobian(km, vmax, true);
+    std::vector<double> r = problem_->measured();
+    const std::vector<double> sim = problem_->curve_values(km, vmax);
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] -= sim[i];
+    EXPECT_LT(std::fabs(dot(jk, r)) / std::sqrt(dot(jk, jk) * dot(r, r)), 1e-6);
+    EXPECT_LT(std::fabs(dot(jv, r)) / std::sqrt(dot(jv, jv) * dot(r, r)), 1e-6);
 
-    const std::vector<double> jk = problem_->jacobian(f.constants[0], f.constants[1], false);
-    const std::vector<double> jv = problem_->jacobian(f.constants[0], f.constants[1], true);
     const double a = dot(jk, jk), b = dot(jk, jv), d = dot(jv, jv);
-    const double s2 = problem_->rss(f.constants[0], f.constants[1]) / 34.0;
+    const double s2 = problem_->rss(km, vmax) / 34.0;
     const double det = a * d - b * b;
-    EXPECT_NEAR(f.covariance.standard_error(0) / std::sqrt(s2 * d / det), 1.0, 1e-3);
-    EXPECT_NEAR(f.covariance.standard_error(1) / std::sqrt(s2 * a / det), 1.0, 1e-3);
-    EXPECT_NEAR(f.covariance.correlation(0, 1), -b / std::sqrt(a * d), 1e-4);
+    EXPECT_NEAR(report_->free(0).standard_error / std::sqrt(s2 * d / det), 1.0, 1e-5);
+    EXPECT_NEAR(report_->free(1).standard_error / std::sqrt(s2 * a / det), 1.0, 1e-5);
+    const std::vector<int>& law = report_->model.law_parameters[0];
+    EXPECT_NEAR(f.covariance.correlation(law[0], law[1]), -b / std::sqrt(a * d), 1e-6);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ FitReport report_with(std::vector<CurveResult> curves) {
     report.parameter_file = "params.txt";
     report.time_unit = "s";
     report.conc_unit = "mM";
-    report.constants[0] = 0.8;
+    report.law = *law_with_id("michaelis_menten_law");
+    report.constants = {0.8, 0.05};
     report.curves = std::move(curves);
     return report;
 }
@@ -305,7 +306,7 @@ TEST_F(ReportFigureTest, DataBlocksHoldTheReportsValuesAsDrawn) {
 // (doubling times), and 384 curves however they are laid out.
 TEST_F(ReportFigureTest, EveryLayoutRendersUpTo384Curves) {
     enter_with(5, {});
-    expect_clean_render(report_with(spread_curves(PLOTS, 16, 9)), "keyed");
+    expect_clean_render(report_with(spread_curves(384, 16, 9)), "keyed");
     std::vector<CurveResult> panels = spread_curves(PANELS_AT_MOST, 200, 14);
     crowd(panels[0]);
     ASSERT_EQ(choose_layout(report_with(panels), "auto").picture, Picture::PANELS);

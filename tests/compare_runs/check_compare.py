@@ -106,7 +106,8 @@ def number(text):
 
 
 def same(a, b):
-    return (a is None and math.isnan(b)) or a == b
+    """JSON has no NaN and no infinity: both are null there (a divisor at its limit is +Inf)."""
+    return (a is None and (math.isnan(b) or math.isinf(b))) or a == b
 
 
 def check_table(r, prefix):

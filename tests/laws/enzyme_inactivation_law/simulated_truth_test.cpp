@@ -13,7 +13,7 @@ TEST(EnzymeInactivationTruth, EveryStartFindsTheTruth) {
     // units (2.4 lifetimes of the enzyme, so the high curve levels off); noise of 1 % of the
     // largest S0 on every point.
     testing_support::check_simulated_truth(
-        {0.8, 1.0, 0.3},
+        "enzyme_inactivation_law", {0.8, 1.0, 0.3},
         [](const double* k, double t, double s, double) {
             return -k[1] * std::exp(-k[2] * t) * s / (k[0] + s);
         },

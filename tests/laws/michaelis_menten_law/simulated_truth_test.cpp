@@ -10,7 +10,7 @@ TEST(MichaelisMentenTruth, EveryStartFindsTheTruth) {
     // Km 0.8, Vmax 1; S0 below, near and above Km, each curve 21 points to past half its S0;
     // noise of 1 % of the largest S0 on every point.
     testing_support::check_simulated_truth(
-        {0.8, 1.0},
+        "michaelis_menten_law", {0.8, 1.0},
         [](const double* k, double, double s, double) { return -k[1] * s / (k[0] + s); },
         {{0.5, 0.1, 21}, {1.5, 0.15, 21}, {4.0, 0.25, 21}}, 0.01 * 4.0);
 }

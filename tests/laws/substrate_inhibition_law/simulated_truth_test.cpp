@@ -11,7 +11,7 @@ TEST(SubstrateInhibitionTruth, EveryStartFindsTheTruth) {
     // it and six times it (a slow start), each curve 21 points; noise of 1 % of the largest S0
     // on every point.
     testing_support::check_simulated_truth(
-        {0.5, 1.0, 2.0},
+        "substrate_inhibition_law", {0.5, 1.0, 2.0},
         [](const double* k, double, double s, double) {
             return -k[1] * s / (k[0] + s + s * s / k[2]);
         },

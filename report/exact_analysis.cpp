@@ -1,0 +1,137 @@
+#include "report/exact_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "experiment/curves_model.h"
+#include "model/curve_residuals.h"
+#include "text/number_text.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Times drawn per curve.
+constexpr int DRAWN_POINTS = 1000;
+// The fit program's curve departs from the exact one where they differ by more than this
+// share of the residual sd: the step then moves the fit by a visible part of the noise.
+constexpr double DEPARTURE = 0.1;
+// Hamming's method at the fixed step is stable while the rate's slope times the step,
+// Vmax / Km x 0.01 for Michaelis-Menten, stays below about this.
+constexpr double STABLE_SLOPE = 0.85;
+constexpr double STEP = 0.01;
+
+std::string number(double v) {
+    return number_text(v, "%.6g");
+}
+
+int role_index(const Law& law, ConstantRole role) {
+    for (std::size_t j = 0; j < law.constants.size(); ++j)
+        if (law.constants[j].role == role) return static_cast<int>(j);
+    return -1;
+}
+
+// The largest departure of the fit program's values from the exact ones at the compared
+// points, and where.
+struct Departure {
+    double size = 0.0;
+    int curve = -1, point = -1;
+};
+
+Departure largest_departure(const FitReport& r, const std::vector<double>& x) {
+    Departure d;
+    for (std::size_t c = 0; c < r.model.curves.size(); ++c) {
+        const ModelCurve& curve = r.model.curves[c];
+        const std::vector<double> exact = curve_values(r.model, static_cast<int>(c), x, curve.t);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            const double program = r.curves[c].points[curve.point[i]].simulated;
+            const double gap = std::fabs(program - exact[i]);
+            if (gap > d.size || (std::isnan(gap) && d.curve < 0)) d = {gap, static_cast<int>(c), curve.point[i]};
+        }
+    }
+    return d;
+}
+
+void warn_step(FitReport& r, const Departure& d) {
+    const int km = role_index(r.law, ConstantRole::AFFINITY),
+              vmax = role_index(r.law, ConstantRole::MAXIMAL_RATE);
+    std::string slope;
+    if (km >= 0 && vmax >= 0 && r.constants[km] > 0.0)
+        slope = " (" + r.name(vmax) + " / " + r.name(km) + " x 0.01 = " +
+                significant(r.constants[vmax] / r.constants[km] * STEP, 3) +
+                ", where Hamming's method is stable only below about " +
+                significant(STABLE_SLOPE, 2) + ")";
+    const double exact_km =
+        r.exact_held.made ? r.exact_held.x[r.model.law_parameters[0][0]] : NaN;
+    r.warnings.emplace_back(
+        r.parameter_file, 0, "fit_program_step",
+        "the fit program's curves depart from the law's exact curves by up to " + number(d.size) +
+            " (" + significant(d.size / r.residual_sd, 2) + " residual sd, at " +
+            r.curves[d.curve].file + " point " + std::to_string(d.point) +
+            "): its fixed step of 0.01 time units is too coarse for these constants" + slope +
+            ", so its " + r.name(0) + " " + number(r.constants[0]) +
+            " is the step's, not the data's. The same fit with exact curves gives " + r.name(0) +
+            " " + number(exact_km) +
+            ": trust that one, or the free fit. To make the fit program agree, give the times in "
+            "a finer unit (seconds instead of minutes makes its step 60 times finer); the "
+            "picture draws the exact curve and marks where the fit program's departs");
+}
+
+}  // namespace
+
+void fit_exactly(FitReport& r) {
+    const std::vector<double> start = start_values(r.model, law_start(r.law, r.ranges));
+    FreeConstants first_only(r.model.size(), false);
+    first_only[r.model.law_parameters[0][0]] = true;
+    r.exact_held = fit_model(r.model, {{start}, first_only, false});
+    std::vector<std::vector<double>> starts{start};
+    if (r.exact_held.made) starts.push_back(r.exact_held.x);
+    r.free_fit = fit_model(r.model, {starts, {}, true});
+}
+
+std::vector<double> drawn_times(const CurveResult& curve) {
+    std::vector<double> times;
+    if (curve.points.empty()) return times;
+    const double from = curve.points.front().time, to = curve.points.back().time;
+    if (!(to > from)) return {from};
+    for (int k = 0; k <= DRAWN_POINTS; ++k)
+        times.push_back(from + (to - from) * k / DRAWN_POINTS);
+    return times;
+}
+
+void draw_exact_curves(const std::vector<ProgramCurve>& drawn, FitReport& r) {
+    const std::vector<double> x = start_values(r.model, r.constants);
+    const double tolerance = DEPARTURE * r.residual_sd;
+    for (std::size_t c = 0; c < r.curves.size(); ++c) {
+        CurveResult& curve = r.curves[c];
+        if (curve.points.empty()) continue;
+        const double origin = curve.points.front().time;
+        std::vector<double> model_times;
+        for (double t : drawn_times(curve))
+            model_times.push_back(t - origin);
+        curve.sim_value = curve_values(r.model, static_cast<int>(c), x, model_times);
+        curve.sim_time = drawn_times(curve);
+        if (c >= drawn.size() || !(tolerance > 0.0)) continue;
+        // The fit program's curve where it departs, each stretch closed by a gap (NaN).
+        const ProgramCurve& program = drawn[c];
+        std::vector<double> times;
+        for (double t : program.time)
+            times.push_back(t - origin);
+        const std::vector<double> exact = curve_values(r.model, static_cast<int>(c), x, times);
+        bool inside = false;
+        for (std::size_t k = 0; k < exact.size(); ++k) {
+            const bool departs = !(std::fabs(program.value[k] - exact[k]) <= tolerance);
+            if (departs) {
+                curve.program_time.push_back(program.time[k]);
+                curve.program_value.push_back(program.value[k]);
+            } else if (inside) {
+                curve.program_time.push_back(NaN);
+                curve.program_value.push_back(NaN);
+            }
+            inside = departs;
+        }
+    }
+    const Departure d = largest_departure(r, x);
+    if (d.curve >= 0 && tolerance > 0.0 && !(d.size <= tolerance)) warn_step(r, d);
+}

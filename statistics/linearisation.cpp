@@ -1,0 +1,81 @@
+#include "statistics/linearisation.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+FreeConstants every_constant(const Model& model) {
+    return FreeConstants(model.size(), true);
+}
+
+int free_count(const FreeConstants& free) {
+    return static_cast<int>(std::count(free.begin(), free.end(), true));
+}
+
+namespace {
+
+// Keeps the Jacobian's columns of the free constants.
+void keep_free(CurveResiduals& c, const FreeConstants& free) {
+    std::vector<int> kept;
+    for (std::size_t k = 0; k < c.columns.size(); ++k)
+        if (free[c.columns[k]]) kept.push_back(static_cast<int>(k));
+    if (kept.size() == c.columns.size()) return;
+    Eigen::MatrixXd j(c.jacobian.rows(), static_cast<Eigen::Index>(kept.size()));
+    std::vector<int> columns;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        j.col(static_cast<Eigen::Index>(k)) = c.jacobian.col(kept[k]);
+        columns.push_back(c.columns[kept[k]]);
+    }
+    c.jacobian = std::move(j);
+    c.columns = std::move(columns);
+}
+
+}  // namespace
+
+Linearisation linearise(const Model& model, const std::vector<double>& x,
+                        const FreeConstants& free, bool jacobian) {
+    Linearisation at;
+    at.jacobian = jacobian;
+    const int n = static_cast<int>(model.curves.size());
+    at.curves.resize(n);
+    for (int c = 0; c < n; ++c) {
+        at.curves[c] = curve_residuals(model, c, x, jacobian);
+        if (jacobian) keep_free(at.curves[c], free);
+    }
+    at.defined = true;
+    for (const CurveResiduals& c : at.curves) {
+        at.defined = at.defined && c.defined;
+        at.rss += c.r.squaredNorm();
+    }
+    if (!at.defined) at.rss = std::nan("");
+    return at;
+}
+
+Linearisation restricted(const Linearisation& at, const FreeConstants& free) {
+    Linearisation kept = at;
+    for (CurveResiduals& c : kept.curves)
+        keep_free(c, free);
+    return kept;
+}
+
+std::vector<double> column_scales(const Model& model, const Linearisation& at) {
+    std::vector<double> sum(model.size(), 0.0);
+    for (const CurveResiduals& c : at.curves)
+        for (std::size_t k = 0; k < c.columns.size(); ++k)
+            sum[c.columns[k]] += c.jacobian.col(static_cast<Eigen::Index>(k)).squaredNorm();
+    std::vector<double> scale(model.size(), 0.0);
+    for (std::size_t j = 0; j < sum.size(); ++j)
+        scale[j] = sum[j] > 0.0 && std::isfinite(sum[j]) ? std::sqrt(sum[j]) : 1.0;
+    return scale;
+}
+
+std::vector<Eigen::VectorXd> linear_change(const Linearisation& at, const std::vector<double>& d) {
+    std::vector<Eigen::VectorXd> change;
+    for (const CurveResiduals& c : at.curves) {
+        Eigen::VectorXd step(static_cast<Eigen::Index>(c.columns.size()));
+        for (std::size_t k = 0; k < c.columns.size(); ++k)
+            step[static_cast<Eigen::Index>(k)] = d[c.columns[k]];
+        change.push_back(c.jacobian * step);
+    }
+    return change;
+}

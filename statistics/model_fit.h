@@ -1,0 +1,66 @@
+// The least-squares fit of a model's free constants, with what a scientist needs to trust it:
+//
+//   the optimum     Levenberg-Marquardt from each start given, the lowest RSS kept (from a
+//                   wider spread of starts where none converged);
+//   covariance      C = s^2 (J^T J)^-1, s^2 = RSS / (n - k), by blocks; constants the data do
+//                   not determine (a rank-deficient J) are named and held;
+//   95 % intervals  the profile interval of each constant of the law and each shared one,
+//                   { c : RSS_p(c) <= RSS_min (1 + F(0.95; 1, n - k) / (n - k)) };
+//                   a curve's own constants (S0, baseline) the linear one, c +- t(0.975; n - k) se;
+//   bounds          a constant whose profile stays below that level up to a limit (Km -> 0, a
+//                   divisor -> infinity, any constant -> its search's reach) is bounded on one
+//                   side only: it has a bound, not a value with a standard error;
+//   runs test       of the residuals' signs (statistics/residual_runs.h).
+//
+// k counts every constant fitted, those the fit carried to a bound or a limit too.
+#pragma once
+
+#include <vector>
+
+#include "model/model.h"
+#include "statistics/blocked_least_squares.h"
+#include "statistics/levenberg_marquardt.h"
+#include "statistics/profile_interval.h"
+#include "statistics/residual_runs.h"
+
+// What the data say of one constant.
+enum class Estimate {
+    VALUE,           // value +- standard error, both ends of the interval found
+    BELOW,           // bounded from above only: c < high (95 %)
+    ABOVE,           // bounded from below only: c > low (95 %)
+    NOT_DETERMINED,  // neither side bounded, or no direction of the data moves it
+    HELD,            // not fitted
+};
+
+struct ConstantResult {
+    Estimate estimate = Estimate::HELD;
+    double value = 0.0;
+    double standard_error;  // NaN unless VALUE
+    double low, high;       // the 95 % interval's ends, NaN for a side not bounded
+    ProfileInterval interval;
+    bool linear_interval = false;  // c +- t se, not a profile
+};
+
+struct ModelFit {
+    bool made = false;  // false where no more points are compared than constants fitted
+    std::vector<double> x;
+    FreeConstants fitted;  // the constants asked to be fitted
+    int n = 0, k = 0;
+    double sum_of_squares = 0.0;
+    bool converged = false;
+    Covariance covariance;
+    std::vector<ConstantResult> constants;  // per constant of the model
+    ResidualRuns runs;
+    LeastSquaresFit optimum;
+};
+
+struct FitRequest {
+    std::vector<std::vector<double>> starts;  // every constant of the model, each
+    FreeConstants free;                       // empty: every constant
+    bool intervals = true;                    // profile intervals (else standard errors only)
+};
+
+ModelFit fit_model(const Model& model, const FitRequest& request);
+
+// The fit's residuals, curve by curve, for the runs test and the pictures.
+std::vector<CurveSigns> residual_signs(const Model& model, const Linearisation& at);
