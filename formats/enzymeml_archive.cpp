@@ -16,7 +16,8 @@ namespace formats {
 
 namespace {
 
-const char* const SBML_FORMAT = "combine.specifications/sbml";
+// The manifest's format of an SBML document: a COMBINE identifier ending in "/sbml".
+const char* const SBML_FORMAT_END = "/sbml";
 const std::set<std::string> V1_NAMESPACES = {"http://sbml.org/enzymeml/version1",
                                              "http://sbml.org/enzymeml/version2"};
 const char* const SBML_V2_NAMESPACE = "https://www.enzymeml.org/v2";
@@ -67,7 +68,10 @@ std::string sbml_entry(const ZipArchive& zip, const std::string& source) {
     std::string first, master;
     for (const pugi::xml_node& c : children_named(manifest.document_element(), "content")) {
         const std::string format = attribute(c, "format");
-        if (format.find(SBML_FORMAT) == std::string::npos) continue;
+        const std::string end = SBML_FORMAT_END;
+        if (format.size() < end.size() ||
+            format.compare(format.size() - end.size(), end.size(), end) != 0)
+            continue;
         if (first.empty()) first = attribute(c, "location");
         if (master.empty() && attribute(c, "master") == "true") master = attribute(c, "location");
     }
@@ -75,7 +79,8 @@ std::string sbml_entry(const ZipArchive& zip, const std::string& source) {
     if (!chosen.empty()) return chosen;
     for (const char* usual : {"experiment.xml", "model.xml"})
         if (!zip.find(usual).empty()) return usual;
-    throw InputError(source + ": manifest.xml names no SBML document (format " + SBML_FORMAT + ")");
+    throw InputError(source + ": manifest.xml names no SBML document (a format ending in " +
+                     SBML_FORMAT_END + ") and holds no experiment.xml");
 }
 
 UnitDefinition unit_of(const pugi::xml_node& definition, const std::string& where) {

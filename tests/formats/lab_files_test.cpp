@@ -213,9 +213,7 @@ std::string archive(bool substrate_columns) {
         "</listOfReactants><listOfProducts><speciesReference species=\"s1\" stoichiometry=\"2\"/>"
         "</listOfProducts></reaction></listOfReactions></model></sbml>";
     return zip_of(
-        {{"manifest.xml",
-          "<omexManifest><content location=\"./experiment.xml\" format=\"http://"
-          "identifiers.org/combine.specifications/sbml\" master=\"true\"/></omexManifest>"},
+        {{"manifest.xml", "<omexManifest><content location=\"./data/m0.csv\"/></omexManifest>"},
          {"experiment.xml", sbml},
          {"data/m0.csv", "0.0,19.96,20.02,20\n5.0,18.11,,18\n10.0,16.22,16.31,16\n"}});
 }
