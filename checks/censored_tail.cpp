@@ -42,6 +42,18 @@ std::vector<int> check_censored_tail(const Plot& plot, int reached, const CurveF
     }
     if (left_out.empty() || kept == 0) return {};
     const int last = reached - 1;
+    const std::string cut_advice =
+        fit.misfit.empty()
+            ? " The values were written as measured; cut the curve after point " +
+                  std::to_string(start) + " (time " + number(plot.point[start].time) +
+                  ", line " + std::to_string(line_of(start)) + ")" +
+                  (last > start ? ", dropping lines " + std::to_string(line_of(start + 1)) +
+                                      " to " + std::to_string(line_of(last))
+                                : "") +
+                  "."
+            : " But the fit these figures come from does not follow the curves (" + fit.misfit +
+                  "), so its residual sd is no measure of the noise: find a law that follows "
+                  "them before cutting any curve.";
     out.always(
         line_of(left_out.front()), "censored_tail",
         "From point " + std::to_string(start) + " (line " + std::to_string(line_of(start)) +
@@ -50,14 +62,8 @@ std::vector<int> check_censored_tail(const Plot& plot, int reached, const CurveF
             "): the substrate is gone and the measurements scatter around 0. " +
             count_of(static_cast<long long>(left_out.size()), "point", "points") +
             " of them at or below 0 are left out, while the " + count_of(kept, "point", "points") +
-            " above 0 from the same noise are kept, which pulls the fitted tail up. The "
-            "values were written as measured; cut the curve after point " +
-            std::to_string(start) + " (time " + number(plot.point[start].time) + ", line " +
-            std::to_string(line_of(start)) + ")" +
-            (last > start ? ", dropping lines " + std::to_string(line_of(start + 1)) + " to " +
-                                std::to_string(line_of(last))
-                          : "") +
-            ".");
+            " above 0 from the same noise are kept, which pulls the fitted tail up." +
+            cut_advice);
     return left_out;
 }
 

@@ -3,10 +3,12 @@
 // keeping only their positive half pulls the fitted tail up.
 //
 // The tail starts where the fitted simulation falls below TAIL_LEVEL times the residual sd
-// for good; the warning asks for the curve to be cut there.
+// for good; the warning asks for the curve to be cut there, unless the fit does not follow
+// the curves: its sd is then inflated by the misfit, and the warning says so and asks nothing.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "checks/file_warnings.h"
@@ -21,6 +23,7 @@ constexpr double TAIL_LEVEL = 2.0;
 struct CurveFit {
     const std::vector<double>* simulated;  // per point, NaN where the simulation never reached
     double residual_sd;
+    std::string misfit;  // why the fit does not follow the curves; empty where it does
 };
 
 // Warns when the tail of the curve holds both; returns the points at or below 0 it spoke of,

@@ -143,7 +143,7 @@ void check_all(const std::string& parameterFile, const ConstantSet& constants, c
             fit.simulated != nullptr && p < static_cast<int>(fit.simulated->size())
                 ? &(*fit.simulated)[p]
                 : nullptr,
-            fit.residual_sd};
+            fit.residual_sd, fit.misfit};
         check_curve_file(parameterFile, parameters.plots()[p], p, plot, fit.points_sampled[p],
                          curve_fit, parameterOut, curveWarnings);
     }

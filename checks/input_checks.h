@@ -20,6 +20,9 @@ struct FitFacts {
     // for the checks of the curves' tails; none when null.
     const std::vector<std::vector<double>>* simulated = nullptr;
     double residual_sd = 0.0;
+    // Why that fit does not follow the curves (its residuals run in stretches, say), or empty:
+    // its residual sd is then no measure of the noise, and no tail is cut on its strength.
+    std::string misfit;
 };
 
 void check_input(const std::string& parameterFile, const ConstantSet& constants,

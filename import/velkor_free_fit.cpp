@@ -1,49 +1,40 @@
 #include "import/velkor_free_fit.h"
 
 #include <cmath>
-#include <memory>
 
 #include "experiment/curves_model.h"
-#include "program_fit/problem_curves.h"
 #include "statistics/model_fit.h"
 
 namespace velkor_import {
 
 namespace {
 
-// The ranges' midpoints are where the fit starts: the provisional estimate.
-constexpr double RANGE_FACTOR = 2.0;
 constexpr const char* LAW = "michaelis_menten_law";
 
-// The curves as velkor will read them from the files written, with the points it compares.
-std::vector<MeasuredCurve> problem_curves(const Problem& problem, const FreeFit& provisional) {
-    auto plots = std::make_unique<PlotSet>(PlotSet::Silent{});
-    std::vector<std::string> files;
+// The curves as velkor will read them from the files written. The import leaves out every
+// point velkor's integration could not reach (a time on the grid at the time before, or within
+// its start-up), so velkor compares every point after point 0 measured above 0.
+std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
+    std::vector<MeasuredCurve> curves;
     for (const ProblemCurve& curve : problem.curves) {
-        Plot& plot = plots->plot[plots->plotCount++];
-        plot.initialConcentration = curve.s0;
-        plot.pointCount = static_cast<int>(curve.points.size());
+        MeasuredCurve c;
+        c.file = curve.file;
+        c.s0 = curve.s0;
         for (std::size_t i = 0; i < curve.points.size(); ++i) {
-            plot.point[i].time = curve.points[i].time;
-            plot.point[i].concentration[0] = curve.points[i].value;
+            c.time.push_back(curve.points[i].time);
+            c.value.push_back(curve.points[i].value);
+            c.compared.push_back(i > 0 && curve.points[i].value > 0.0);
         }
-        files.push_back(curve.file);
+        curves.push_back(std::move(c));
     }
-    ConstantSet ranges{};
-    ranges.constant_max[0] = RANGE_FACTOR * provisional.km;
-    ranges.constant_max[1] = RANGE_FACTOR * provisional.vmax;
-    return measured_curves(ranges, *plots, files);
+    return curves;
 }
 
 }  // namespace
 
 FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional) {
-    if (problem.curves.size() > static_cast<std::size_t>(PLOTS) || !(provisional.km > 0.0) ||
-        !(provisional.vmax > 0.0))
-        return provisional;
-    for (const ProblemCurve& curve : problem.curves)
-        if (curve.points.size() > static_cast<std::size_t>(POINTS)) return provisional;
-    const Model model = curves_model(*law_with_id(LAW), problem_curves(problem, provisional));
+    if (!(provisional.km > 0.0) || !(provisional.vmax > 0.0)) return provisional;
+    const Model model = curves_model(*law_with_id(LAW), problem_curves(problem));
     const ModelFit fit =
         fit_model(model, {{start_values(model, {provisional.km, provisional.vmax})}, {}, false});
     if (!fit.made || !fit.covariance.defined) return provisional;

@@ -11,7 +11,10 @@ namespace {
 struct CurveConstants {
     double k[MAX_LAW_CONSTANTS] = {};
     double s0, t0, phi, baseline;
-    int rate_constant = -1;  // the law's maximal rate, scaled by [E] where kcat is fitted
+    int rate_constant = -1;  // the law's maximal rate
+    // d k_rate / d (its parameter): [E] where kcat is fitted, times Km where the parameter is
+    // the specificity; and d k_rate / d Km through the specificity (0 without).
+    double rate_scale = 1.0, rate_by_km = 0.0;
 };
 
 int maximal_rate(const Law& law) {
@@ -26,9 +29,16 @@ CurveConstants constants_of(const Model& m, int c, const std::vector<double>& x)
     const std::vector<int>& law = m.law_parameters[curve.group];
     for (std::size_t j = 0; j < law.size(); ++j)
         k.k[j] = x[law[j]];
-    if (m.options.kcat) {
-        k.rate_constant = maximal_rate(m.law);
-        k.k[k.rate_constant] *= curve.enzyme;
+    k.rate_constant = maximal_rate(m.law);
+    if (k.rate_constant >= 0) {
+        // k_rate = p [E] Km: p the parameter, [E] where kcat is fitted, Km where p is a ratio.
+        const double parameter = k.k[k.rate_constant];
+        if (m.options.kcat) k.rate_scale = curve.enzyme;
+        if (m.options.specificity) {
+            k.rate_by_km = parameter * k.rate_scale;
+            k.rate_scale *= k.k[0];
+        }
+        k.k[k.rate_constant] = parameter * k.rate_scale;
     }
     k.s0 = m.s0_parameter[c] >= 0 ? x[m.s0_parameter[c]] : curve.s0;
     k.t0 = m.dead_time_parameter >= 0 ? x[m.dead_time_parameter] : 0.0;
@@ -89,8 +99,11 @@ CurveResiduals curve_residuals(const Model& m, int c, const std::vector<double>&
         }
         if (own_baseline >= 0) out.jacobian(i, col++) = 1.0;
         for (std::size_t j = 0; j < law.size(); ++j) {
-            const double scale = static_cast<int>(j) == k.rate_constant ? curve.enzyme : 1.0;
-            out.jacobian(i, col++) = k.phi * sign * s[i].ds_dk[j] * scale;
+            double d = s[i].ds_dk[j];
+            if (static_cast<int>(j) == k.rate_constant) d *= k.rate_scale;
+            // Through the specificity Km moves the maximal rate too.
+            if (j == 0 && k.rate_by_km != 0.0) d += k.rate_by_km * s[i].ds_dk[k.rate_constant];
+            out.jacobian(i, col++) = k.phi * sign * d;
         }
         if (m.dead_time_parameter >= 0) out.jacobian(i, col++) = k.phi * sign * s[i].ds_dt;
         if (m.factor_parameter >= 0) out.jacobian(i, col++) = observed(curve, k.s0, s[i].s);

@@ -10,7 +10,7 @@ constexpr double NO_BOUND = -std::numeric_limits<double>::infinity();
 // Where a law's constant is defined: a Michaelis constant and a maximal rate from 0 (0 itself is
 // the zero-order limit, or no reaction), a divisor above 0 (up to infinity, its limit law), a
 // decay rate anywhere (below 0 the activity rises).
-Parameter law_parameter(const LawConstant& c, int j, int group, bool kcat) {
+Parameter constant_parameter(const LawConstant& c, int j, int group, bool kcat) {
     Parameter p{ParameterKind::LAW, j, group, -1, c.name, NO_BOUND, false};
     if (kcat && c.role == ConstantRole::MAXIMAL_RATE) p.name = "kcat";
     switch (c.role) {
@@ -67,8 +67,12 @@ Model make_model(const Law& law, std::vector<ModelCurve> curves, std::vector<std
     const int n_laws = static_cast<int>(law.constants.size());
     for (int g = 0; g < static_cast<int>(m.groups.size()); ++g) {
         m.law_parameters.emplace_back();
-        for (int j = 0; j < n_laws; ++j)
-            m.law_parameters[g].push_back(add(law_parameter(law.constants[j], j, g, options.kcat)));
+        for (int j = 0; j < n_laws; ++j) {
+            Parameter p = constant_parameter(law.constants[j], j, g, options.kcat);
+            if (options.specificity && law.constants[j].role == ConstantRole::MAXIMAL_RATE)
+                p.name += "/" + law.constants[0].name;
+            m.law_parameters[g].push_back(add(p));
+        }
     }
     if (options.dead_time)
         m.dead_time_parameter = add({ParameterKind::DEAD_TIME, -1, -1, -1, "t0", 0.0, false});
@@ -93,4 +97,35 @@ std::string parameter_label(const Model& model, int parameter) {
     if (p.curve >= 0) return p.name + " (" + model.curves[p.curve].name + ")";
     if (p.group >= 0 && model.groups.size() > 1) return p.name + " (" + model.groups[p.group] + ")";
     return p.name;
+}
+
+ModelPart group_part(const Model& m, int group) {
+    ModelPart part;
+    std::vector<ModelCurve> curves;
+    std::vector<int> curve_of;
+    for (std::size_t c = 0; c < m.curves.size(); ++c) {
+        if (m.curves[c].group != group) continue;
+        curves.push_back(m.curves[c]);
+        curves.back().group = 0;
+        curve_of.push_back(static_cast<int>(c));
+    }
+    part.model = make_model(m.law, std::move(curves), {m.groups[group]}, m.options);
+    const Model& p = part.model;
+    part.original.assign(p.size(), -1);
+    for (std::size_t k = 0; k < curve_of.size(); ++k) {
+        if (p.s0_parameter[k] >= 0) part.original[p.s0_parameter[k]] = m.s0_parameter[curve_of[k]];
+        if (p.baseline_parameter[k] >= 0)
+            part.original[p.baseline_parameter[k]] = m.baseline_parameter[curve_of[k]];
+    }
+    for (std::size_t j = 0; j < p.law_parameters[0].size(); ++j)
+        part.original[p.law_parameters[0][j]] = m.law_parameters[group][j];
+    if (p.dead_time_parameter >= 0) part.original[p.dead_time_parameter] = m.dead_time_parameter;
+    if (p.factor_parameter >= 0) part.original[p.factor_parameter] = m.factor_parameter;
+    return part;
+}
+
+int law_parameter(const Model& m, int group, ConstantRole role) {
+    for (std::size_t j = 0; j < m.law.constants.size(); ++j)
+        if (m.law.constants[j].role == role) return m.law_parameters[group][j];
+    return -1;
 }

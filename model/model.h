@@ -14,6 +14,7 @@
 // the data were converted with (1, or fitted, shared).
 #pragma once
 
+#include <Eigen/Dense>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ struct ObservationOptions {
     bool dead_time = false;   // one shared t0 >= 0
     bool fit_factor = false;  // one shared factor of the signal
     bool kcat = false;        // constant 1 is kcat, Vmax = kcat [E] curve by curve
+    // The maximal rate's parameter is its ratio to the Michaelis constant (kcat / Km, or
+    // Vmax / Km): the specificity, profiled as a constant of its own.
+    bool specificity = false;
+};
+
+// The rest of a larger model, where a part of it is fitted alone: the sum of squares of the
+// other part as a quadratic in the shared constants p, |r0 - R (p - centre)|^2, their own
+// constants re-optimised at each p (the Schur complement of their rows at the optimum).
+struct SharedPrior {
+    std::vector<int> parameters;  // the shared constants p, indices of this model
+    Eigen::MatrixXd R;
+    Eigen::VectorXd r0;
+    std::vector<double> centre;
+
+    bool empty() const { return parameters.empty(); }
 };
 
 // The constants of a model, each one value of the vector the evaluation takes.
@@ -68,6 +84,7 @@ struct Model {
     std::vector<ModelCurve> curves;
     std::vector<std::string> groups;  // one name per group; one empty name without groups
     ObservationOptions options;
+    SharedPrior prior;  // none where the model is a whole experiment
 
     // The layout, made by make_model: every parameter, and where each curve finds its own.
     std::vector<Parameter> parameters;
@@ -92,3 +109,14 @@ std::vector<double> start_values(const Model& model, const std::vector<double>& 
 
 // "Km", "Km (variant A)", "S0 (A1.txt)": a parameter's name for people.
 std::string parameter_label(const Model& model, int parameter);
+
+// The model of one group's curves alone, with the shared constants; `original[k]` is the index
+// in `model` of the part's parameter k.
+struct ModelPart {
+    Model model;
+    std::vector<int> original;
+};
+ModelPart group_part(const Model& model, int group);
+
+// The law's constant of that role in a group, -1 where the law has none.
+int law_parameter(const Model& model, int group, ConstantRole role);

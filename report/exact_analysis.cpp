@@ -21,6 +21,8 @@ constexpr double DEPARTURE = 0.1;
 // Vmax / Km x 0.01 for Michaelis-Menten, stays below about this.
 constexpr double STABLE_SLOPE = 0.85;
 constexpr double STEP = 0.01;
+// Below this p the residuals' signs are taken to run in stretches.
+constexpr double RUNS_LEVEL = 0.05;
 
 std::string number(double v) {
     return number_text(v, "%.6g");
@@ -134,4 +136,33 @@ void draw_exact_curves(const std::vector<ProgramCurve>& drawn, FitReport& r) {
     }
     const Departure d = largest_departure(r, x);
     if (d.curve >= 0 && tolerance > 0.0 && !(d.size <= tolerance)) warn_step(r, d);
+}
+
+TailFacts tail_facts(const FitReport& r) {
+    TailFacts facts;
+    const ModelFit& held = r.exact_held;
+    const std::vector<double> x = held.made ? held.x : start_values(r.model, r.constants);
+    for (std::size_t c = 0; c < r.curves.size(); ++c) {
+        const CurveResult& curve = r.curves[c];
+        std::vector<double> times;
+        for (const PointRow& row : curve.points)
+            times.push_back(row.time - curve.points.front().time);
+        std::vector<double> values = curve_values(r.model, static_cast<int>(c), x, times);
+        // The fit program's reach: points it never simulated stay undefined.
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (std::isnan(curve.points[i].simulated)) values[i] = NaN;
+        facts.simulated.push_back(std::move(values));
+    }
+    if (!held.made) {
+        facts.residual_sd = r.residual_sd;
+        return facts;
+    }
+    facts.residual_sd = held.n >= 2 ? std::sqrt(held.sum_of_squares / (held.n - 1)) : NaN;
+    const ResidualRuns& runs = held.runs;
+    if (runs.made && runs.p_value < RUNS_LEVEL)
+        facts.misfit = "its residuals run in stretches of one sign, runs test p = " +
+                       significant(runs.p_value, 2);
+    else if (!runs.made && runs.positive + runs.negative >= 2)
+        facts.misfit = "every curve's residuals have one sign";
+    return facts;
 }

@@ -3,6 +3,7 @@
 // it (its fixed step then sets the answer, not the data).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "report/fit_report.h"
@@ -27,3 +28,13 @@ void draw_exact_curves(const std::vector<ProgramCurve>& drawn, FitReport& report
 
 // Times where a picture draws curve c's model: from point 0 to its last point, evenly.
 std::vector<double> drawn_times(const CurveResult& curve);
+
+// What the input checks of the curves' tails take from the fit: the exact held fit's value at
+// every point of every curve (NaN beyond the compared ones' reach), its residual sd, and why it
+// does not follow the curves where it does not (its residuals in stretches of one sign).
+struct TailFacts {
+    std::vector<std::vector<double>> simulated;
+    double residual_sd = 0.0;
+    std::string misfit;
+};
+TailFacts tail_facts(const FitReport& report);

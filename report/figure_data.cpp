@@ -71,6 +71,23 @@ void collect_simulation(const CurveResult& curve, const Scaling& scaling, size_t
     }
 }
 
+// The fit program's curve where it departs from the exact one: its stretches as they are.
+void collect_program(const CurveResult& curve, const Scaling& scaling, CurveData& data) {
+    bool in_gap = true;
+    for (size_t i = 0; i < curve.program_time.size() && i < curve.program_value.size(); ++i) {
+        const double value = curve.program_value[i] * scaling.factor;
+        if (scaling.placeable(curve.program_time[i], value)) {
+            data.program += data_row(curve.program_time[i], value) + "\n";
+            data.program_drawn++;
+            widen(data, curve.program_time[i], value);
+            in_gap = false;
+        } else if (!in_gap) {
+            data.program += "\n";
+            in_gap = true;
+        }
+    }
+}
+
 }  // namespace
 
 bool drawable(double value) {
@@ -90,6 +107,7 @@ std::vector<CurveData> collect(const FitReport& report, const DataView& view) {
                     : std::nan("");
         collect_points(curve, scaling, all[c]);
         collect_simulation(curve, scaling, view.fitted_rows, all[c]);
+        collect_program(curve, scaling, all[c]);
     }
     return all;
 }

@@ -22,10 +22,14 @@ struct CurveData {
     std::string measured;  // data-block rows: time, measured, compared (1) or not (0)
     std::string fitted;    // time, simulated; a blank row where the simulation is undefined
     std::string residual;  // time, measured - simulated, of the compared points
+    // time, value: the fit program's own curve where it departs from the exact one (a blank
+    // row between stretches); empty where it does not depart.
+    std::string program;
     int compared_drawn = 0;
     int others_drawn = 0;
     int fitted_drawn = 0;
     int residuals_drawn = 0;
+    int program_drawn = 0;
     double largest_residual = 0.0;
     std::vector<double> point_times;  // of the points drawn, in file order
     // Of every row drawn, points and fitted curve; low > high when nothing is drawn.

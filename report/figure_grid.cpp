@@ -93,7 +93,7 @@ double positive_low(const std::vector<double>& times) {
 
 // The symbols' meaning, once for the page under its title, and the time label at its foot:
 // a plot of nothing but its key, across the page.
-void write_page_key(std::ostream& out, const Canvas& canvas) {
+void write_page_key(std::ostream& out, const Canvas& canvas, bool program) {
     out << "    # The key of every panel, under the page title; the time label at the foot.\n"
            "    set lmargin at screen 0\n"
            "    set rmargin at screen 1\n"
@@ -110,10 +110,17 @@ void write_page_key(std::ostream& out, const Canvas& canvas) {
         << across(canvas, canvas.width / 2) << ", " << down(canvas, canvas.height - 12)
         << " center\n"
            "    plot \\\n"
-        << joined({"NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
-                   "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 title "
-                   "not_compared_key",
-                   "NaN with lines lc rgb 'black' lw 2 title fitted_key"})
+        << joined(program ? std::vector<std::string>{
+                                "NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
+                                "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 "
+                                "title not_compared_key",
+                                "NaN with lines lc rgb 'black' lw 2 title fitted_key",
+                                "NaN with lines lc rgb 'black' dt 3 lw 1 title program_key"}
+                          : std::vector<std::string>{
+                                "NaN with points lc rgb 'black' pt 7 ps 1 title compared_key",
+                                "NaN with points lc rgb 'black' pt not_compared_pt ps 1 lw 2 "
+                                "title not_compared_key",
+                                "NaN with lines lc rgb 'black' lw 2 title fitted_key"})
         << "    unset key\n"
            "    unset label 3\n"
            "    set border\n"
@@ -134,6 +141,9 @@ std::vector<std::string> value_elements(const CurveData& data, const std::string
                            " pt not_compared_pt notitle");
     if (data.fitted_drawn > 0)
         elements.push_back("$fitted" + n + " using " + time + ":2 with lines" + lt + " notitle");
+    if (data.program_drawn > 0)
+        elements.push_back("$program" + n + " using " + time + ":2 with lines" + lt +
+                           " dt 3 lw 1 notitle");
     if (elements.empty()) elements.push_back("NaN notitle");
     return elements;
 }
@@ -191,7 +201,10 @@ void write_grid_panels(std::ostream& out, const std::vector<CurveData>& data,
            "    set tics font ',10'\n"
            "    unset xlabel\n"
            "    unset colorbox  # the titles name the curves\n";
-    write_page_key(out, grid.canvas);
+    bool program = false;
+    for (const CurveData& d : data)
+        program = program || d.program_drawn > 0;
+    write_page_key(out, grid.canvas, program);
     for (size_t c = 0; c < data.size(); ++c)
         write_panel(out, grid, c, data[c], c < names.size() ? names[c] : std::string());
     if (data.empty())

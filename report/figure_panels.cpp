@@ -15,7 +15,7 @@ constexpr int TIME_TICS = 10;  // at most, on a log time axis
 // lists the whole problem; an empty block would stop gnuplot, so none is plotted.
 std::vector<std::string> top_elements(const std::vector<CurveData>& data, bool keyed) {
     std::vector<std::string> elements;
-    bool any_fitted = false, any_others = false;
+    bool any_fitted = false, any_others = false, any_program = false;
     for (size_t c = 0; c < data.size(); ++c) {
         const std::string n = std::to_string(c + 1);
         const std::string lt = " lt " + n;
@@ -35,9 +35,15 @@ std::vector<std::string> top_elements(const std::vector<CurveData>& data, bool k
             title = " notitle";
             any_fitted = true;
         }
+        if (data[c].program_drawn > 0) {
+            elements.push_back("$program" + n + " using 1:2 with lines" + lt + " dt 3 lw 1 notitle");
+            any_program = true;
+        }
         if (title != " notitle") elements.push_back("NaN with points" + lt + title);
     }
     if (any_fitted) elements.push_back("NaN with lines lc rgb 'black' lw 2 title fitted_key");
+    if (any_program)
+        elements.push_back("NaN with lines lc rgb 'black' dt 3 lw 1 title program_key");
     if (any_others)
         elements.push_back(
             "NaN with points lc rgb 'black' pt not_compared_pt ps 1.3 lw 2 title not_compared_key");

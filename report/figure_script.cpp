@@ -70,6 +70,7 @@ void write_labels(std::ostream& out, const FitReport& report, const FigureLayout
         << "\nvalue_label = " << gnuplot_string(shown(value_label))
         << "\nresidual_label = " << gnuplot_string(shown(residual_label))
         << "\nfitted_key = 'fitted curve'\nnot_compared_key = 'not compared'\n"
+           "program_key = \"fit program's curve, where its step departs\"\n"
            "compared_key = 'compared'\n"
            "# Each curve is named by its initial concentration and its file.\n";
     for (size_t c = 0; c < report.curves.size(); ++c)
@@ -89,7 +90,8 @@ void write_data(std::ostream& out, const FitReport& report, const std::vector<Cu
            "# law's exact curve at the fitted "
         << report.name(0)
         << ") and $residualN (time, measured - simulated of the\n"
-           "# compared points). Undefined values are left out.\n";
+           "# compared points). Undefined values are left out. $programN, where there is one:\n"
+           "# the fit program's own curve where its fixed step departs from the exact curve.\n";
     if (view.normalised)
         out << "# Concentrations and residuals are divided by the curve's initial concentration.\n";
     if (view.positive_time)
@@ -100,6 +102,7 @@ void write_data(std::ostream& out, const FitReport& report, const std::vector<Cu
         if (!data[c].measured.empty()) write_block(out, "measured" + n, data[c].measured);
         if (data[c].fitted_drawn > 0) write_block(out, "fitted" + n, data[c].fitted);
         if (!data[c].residual.empty()) write_block(out, "residual" + n, data[c].residual);
+        if (data[c].program_drawn > 0) write_block(out, "program" + n, data[c].program);
     }
     out << "\n";
 }

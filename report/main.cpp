@@ -18,6 +18,7 @@
 #include "outputs/pending_files.h"
 #include "problem/records.h"
 #include "report/enzymeml_output.h"
+#include "report/exact_analysis.h"
 #include "report/figure_layout.h"
 #include "report/figure_script.h"
 #include "report/fit_report.h"
@@ -168,13 +169,10 @@ int main(int argc, char** argv) {
     analyse_fit(constants, *plots, problem.reading.plot_names, report);
     std::vector<Warning> fit_warnings;
     fit_warnings.swap(report.warnings);
-    std::vector<std::vector<double>> simulated;
-    for (const CurveResult& curve : report.curves) {
-        simulated.emplace_back();
-        for (const PointRow& row : curve.points)
-            simulated.back().push_back(row.simulated);
-    }
-    const FitFacts facts{report.points_sampled.data(), &simulated, report.residual_sd};
+    // The tails are judged by the exact curves, not the fit program's step.
+    const TailFacts tails = tail_facts(report);
+    const FitFacts facts{report.points_sampled.data(), &tails.simulated, tails.residual_sd,
+                         tails.misfit};
     check_input(options.parameter_file, constants, *plots, facts, report.warnings);
     report.warnings.insert(report.warnings.end(), fit_warnings.begin(), fit_warnings.end());
 

@@ -140,6 +140,14 @@ MatrixXd curve_rows(const CurveResiduals& c, const std::vector<Columns>& levels,
     return a;
 }
 
+// Rows that keep |A v| for every v: R of A's QR, at most as many rows as A has columns. A
+// curve's rows shrink to a handful before they are stacked with the others'.
+MatrixXd compressed(const MatrixXd& a) {
+    if (a.rows() <= a.cols()) return a;
+    const Eigen::HouseholderQR<MatrixXd> qr(a);
+    return qr.matrixQR().topRows(a.cols()).triangularView<Eigen::Upper>();
+}
+
 MatrixXd stacked(const std::vector<MatrixXd>& parts, Index width) {
     Index rows = 0;
     for (const MatrixXd& p : parts)
@@ -157,6 +165,8 @@ MatrixXd stacked(const std::vector<MatrixXd>& parts, Index width) {
 struct Elimination {
     std::vector<Block> curves, groups;
     Block shared;
+    std::vector<MatrixXd> group_shared_rows;  // per group: its rows left at the shared level
+    std::vector<int> shared_constants;
     std::vector<std::vector<int>> dependent() const {
         std::vector<std::vector<int>> all;
         for (const Block& b : curves)
@@ -192,15 +202,23 @@ Elimination eliminate_all(const Model& m, const Linearisation& at,
             e.curves[c] =
                 eliminate(curve_rows(curve, levels, scales), levels[0].constants, lambda, rest);
             width = rest.cols();
-            group_rows.push_back(std::move(rest));
+            group_rows.push_back(compressed(rest));
         }
         MatrixXd rest;
         e.groups[g] = eliminate(stacked(group_rows, width), group_constants, lambda, rest);
-        shared_rows.push_back(std::move(rest));
+        shared_rows.push_back(compressed(rest));
+        e.group_shared_rows.push_back(shared_rows.back());
+    }
+    // The prior's rows are the shared constants' alone.
+    if (at.prior.r.size() > 0) {
+        const Columns shared = at_level(m, at.prior, Level::SHARED);
+        shared_constants = shared.constants;
+        shared_rows.push_back(curve_rows(at.prior, {shared}, scales));
     }
     MatrixXd rest;
     e.shared = eliminate(stacked(shared_rows, static_cast<Index>(shared_constants.size()) + 1),
                          shared_constants, lambda, rest);
+    e.shared_constants = shared_constants;
     return e;
 }
 
@@ -327,4 +345,16 @@ double Covariance::variance(int a) const {
 
 double Covariance::correlation(int a, int b) const {
     return covariance(a, b) / std::sqrt(variance(a) * variance(b));
+}
+
+std::vector<MatrixXd> shared_rows_of_groups(const Model& m, const Linearisation& at,
+                                            std::vector<int>& shared) {
+    const std::vector<double> scales = column_scales(m, at);
+    const Elimination e = eliminate_all(m, at, scales, 0.0);
+    shared = e.shared_constants;
+    std::vector<MatrixXd> rows = e.group_shared_rows;
+    for (MatrixXd& r : rows)
+        for (std::size_t k = 0; k < shared.size() && static_cast<Index>(k) < r.cols(); ++k)
+            r.col(static_cast<Index>(k)) /= scales[shared[k]];
+    return rows;
 }

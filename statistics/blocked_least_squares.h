@@ -54,3 +54,10 @@ struct Covariance {
 // s2: the residual variance RSS / (n - k). `at` must hold the Jacobian of `free`.
 Covariance fit_covariance(const Model& model, const Linearisation& at, const FreeConstants& free,
                           double s2);
+
+// Each group's rows at the shared level once its own constants and its curves' are eliminated,
+// |r'' - H'' (p - p*)|^2 its sum of squares in the shared constants p with the others
+// re-optimised: [H'' | r''] per group, at most as many rows as columns, unscaled (`shared`: the
+// free shared constants, the columns of H''). Empty matrices where nothing is shared.
+std::vector<Eigen::MatrixXd> shared_rows_of_groups(const Model& model, const Linearisation& at,
+                                                   std::vector<int>& shared);

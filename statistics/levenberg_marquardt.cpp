@@ -18,11 +18,22 @@ constexpr double TOWARDS_OPEN_BOUND = 0.9;
 constexpr double LARGEST_LOG_STEP = 10.0;
 // A sum of squares below this share of the data's is exact data: nothing is left to fit.
 constexpr double EXACT_DATA = 1e-28;
+// A step that lowered RSS by less than this share of it was near the optimum.
+constexpr double NEAR_OPTIMUM = 1e-4;
+// How far above its estimate the sum of squares' rounding error is taken to reach.
+constexpr double ROUNDING_SAFETY = 2.0;
 
 double largest_s0(const Model& m) {
     double s0 = 0.0;
     for (const ModelCurve& c : m.curves)
         s0 = std::max(s0, c.s0);
+    return s0;
+}
+
+double smallest_s0(const Model& m) {
+    double s0 = std::numeric_limits<double>::infinity();
+    for (const ModelCurve& c : m.curves)
+        s0 = std::min(s0, c.s0);
     return s0;
 }
 
@@ -44,10 +55,14 @@ bool logarithmic(const Parameter& p) {
 
 // The Jacobian by the logarithms of the logarithmic constants: dm/d ln x = x dm/dx.
 Linearisation on_log_scale(const Model& m, Linearisation at, const std::vector<double>& x) {
-    for (CurveResiduals& c : at.curves)
+    auto scale = [&m, &x](CurveResiduals& c) {
         for (std::size_t k = 0; k < c.columns.size(); ++k)
             if (logarithmic(m.parameters[c.columns[k]]))
                 c.jacobian.col(static_cast<Eigen::Index>(k)) *= x[c.columns[k]];
+    };
+    for (CurveResiduals& c : at.curves)
+        scale(c);
+    scale(at.prior);
     return at;
 }
 
@@ -81,11 +96,7 @@ std::vector<double> moved(const Model& m, const std::vector<double>& x,
 
 // |r|^2 - |r - J d|^2: the decrease the linear model promises.
 double promised(const Linearisation& at, const std::vector<double>& d) {
-    const std::vector<Eigen::VectorXd> change = linear_change(at, d);
-    double after = 0.0;
-    for (std::size_t c = 0; c < change.size(); ++c)
-        after += (at.curves[c].r - change[c]).squaredNorm();
-    return at.rss - after;
+    return at.rss - linear_rss(at, d);
 }
 
 struct Stepper {
@@ -96,11 +107,21 @@ struct Stepper {
 
     // The step for damping lambda, with the constants that it would carry below their closed
     // bounds held where they are; `promise` is what the linear model promises for it.
-    std::vector<double> step(double damping, double& promise) const {
+    // fit.at with the Jacobian by the logarithms, made once per point of the fit (null: not
+    // made for the point now in fit.at).
+    Linearisation scaled;
+    const Linearisation* scaled_of = nullptr;
+
+    std::vector<double> step(double damping, double& promise) {
+        if (scaled_of != &fit.at) {
+            scaled = on_log_scale(m, fit.at, fit.x);
+            scaled_of = &fit.at;
+        }
         FreeConstants active = fit.free;
-        Linearisation at = on_log_scale(m, fit.at, fit.x);
+        const Linearisation* at = &scaled;
+        Linearisation held;
         for (;;) {
-            const std::vector<double> d = damped_step(m, at, column_scales(m, at), damping);
+            const std::vector<double> d = damped_step(m, *at, column_scales(m, *at), damping);
             bool pressing = false;
             for (int j = 0; j < m.size(); ++j) {
                 const Parameter& p = m.parameters[j];
@@ -111,65 +132,114 @@ struct Stepper {
                 }
             }
             if (!pressing) {
-                promise = promised(at, d);
+                promise = promised(*at, d);
                 return d;
             }
-            at = restricted(at, active);
+            held = restricted(*at, active);
+            at = &held;
         }
     }
 
-    // Where the fit is carried towards a limit of the law, the limit itself: the valley runs
-    // on without end, and the law there is the limit's to within 1 / RUN_OFF. A Michaelis
-    // constant beyond every concentration is first order (held where it is, Vmax / Km alone
-    // mattering), below them zero order (Km = 0); a maximal rate far below any the curves show
-    // is none (Vmax = 0); a divisor beyond every concentration has no effect (infinity).
+    // Where the fit heads for a limit of the law, the limit itself: the valley runs on
+    // without end, and steps along it grow the constant only a little each. Past LIMIT_TRY
+    // times (or below 1 / LIMIT_TRY of) the concentrations, the law's limit is fitted, the
+    // constant held there and the others free, and taken where it fits at least as well; a
+    // limit not taken is tried again only once the constant has gone LIMIT_TRY times further.
+    // A Michaelis constant beyond every concentration is first order (Km held at RUN_OFF times
+    // the largest, Vmax / Km alone mattering), below them zero order (Km = 0); a maximal rate
+    // far below any the curves show is none (Vmax = 0); a divisor beyond every concentration
+    // has no effect (infinity).
+    std::vector<double> tried;  // per constant, where its limit was last tried (0: never)
+
+    // The rounding error of the sum of squares at fit.at: each residual r = y - m is good to
+    // about the unit roundoff times y, so RSS to 2 eps sum |y r|, doubled for safety.
+    double rounding() const {
+        double sum = 0.0;
+        for (std::size_t c = 0; c < m.curves.size(); ++c)
+            for (std::size_t i = 0; i < m.curves[c].y.size(); ++i)
+                sum += std::fabs(m.curves[c].y[i] * fit.at.curves[c].r[static_cast<Eigen::Index>(i)]);
+        return ROUNDING_SAFETY * 2.0 * std::numeric_limits<double>::epsilon() * sum;
+    }
+
     void take_limits() {
-        const double concentration = largest_s0(m);
+        const double concentration = largest_s0(m), least = smallest_s0(m);
         const double rate = concentration / std::max(longest_time(m), 1e-300);
+        if (tried.empty()) tried.assign(m.size(), 0.0);
         for (int j = 0; j < m.size(); ++j) {
             const Parameter& p = m.parameters[j];
             if (!fit.free[j] || p.kind != ParameterKind::LAW) continue;
             const ConstantRole role = m.law.constants[p.constant].role;
             const double x = fit.x[j];
-            if (role == ConstantRole::AFFINITY && x > RUN_OFF * concentration)
-                hold(j, x, fit.at_limit);
-            else if (role == ConstantRole::AFFINITY && x < concentration / RUN_OFF)
-                try_limit(j, 0.0, fit.at_bound);
-            else if (role == ConstantRole::MAXIMAL_RATE && x < rate / RUN_OFF)
-                try_limit(j, 0.0, fit.at_bound);
-            else if (role == ConstantRole::DIVISOR && x > RUN_OFF * concentration)
-                try_limit(j, INFINITE, fit.at_limit);
+            const bool up = !(tried[j] > 0.0) || x > LIMIT_TRY * tried[j];
+            const bool down = !(tried[j] > 0.0) || x < tried[j] / LIMIT_TRY;
+            std::vector<double> limit = fit.x;
+            if (role == ConstantRole::AFFINITY && x > LIMIT_TRY * concentration && up) {
+                limit[j] = RUN_OFF * concentration;
+                const int vmax = maximal_rate_of(p.group);
+                if (vmax >= 0 && fit.free[vmax]) limit[vmax] *= limit[j] / x;
+                try_limit(j, limit, fit.at_limit);
+            } else if (role == ConstantRole::AFFINITY && x < least / LIMIT_TRY && down) {
+                limit[j] = 0.0;
+                try_limit(j, limit, fit.at_bound);
+            } else if (role == ConstantRole::MAXIMAL_RATE && x < rate / RUN_OFF && down) {
+                limit[j] = 0.0;
+                try_limit(j, limit, fit.at_bound);
+            } else if (role == ConstantRole::DIVISOR && x > LIMIT_TRY * concentration && up) {
+                limit[j] = INFINITE;
+                try_limit(j, limit, fit.at_limit);
+            }
         }
     }
 
-    void hold(int j, double value, std::vector<int>& where) {
-        fit.x[j] = value;
-        fit.free[j] = false;
-        where.push_back(j);
-        fit.at = linearise(m, fit.x, fit.free);
+    int maximal_rate_of(int group) const {
+        const std::vector<int>& law = m.law_parameters[group];
+        for (std::size_t j = 0; j < law.size(); ++j)
+            if (m.law.constants[j].role == ConstantRole::MAXIMAL_RATE) return law[j];
+        return -1;
     }
 
-    // Constant j at `value`, held there where the sum of squares is no larger.
-    void try_limit(int j, double value, std::vector<int>& where) {
-        std::vector<double> limit = fit.x;
-        limit[j] = value;
-        const Linearisation there = linearise(m, limit, fit.free, false);
-        if (there.defined && there.rss <= fit.at.rss) hold(j, value, where);
+    // The law's limit fitted from `limit`, constant j held there; taken where it fits at least
+    // as well as the fit so far.
+    void try_limit(int j, const std::vector<double>& limit, std::vector<int>& where) {
+        tried[j] = fit.x[j];
+        FreeConstants others = fit.free;
+        others[j] = false;
+        const LeastSquaresFit there = levenberg_marquardt(m, limit, others);
+        if (!there.at.defined || !(there.at.rss <= fit.at.rss)) return;
+        const std::vector<int> bound = fit.at_bound, limits = fit.at_limit;
+        fit.x = there.x;
+        fit.free = there.free;
+        fit.at = there.at;
+        scaled_of = nullptr;
+        fit.at_bound = bound;
+        fit.at_limit = limits;
+        for (int k : there.at_bound)
+            fit.at_bound.push_back(k);
+        for (int k : there.at_limit)
+            fit.at_limit.push_back(k);
+        where.push_back(j);
+        fell = std::numeric_limits<double>::infinity();
     }
 
     // One accepted step: true where RSS fell. Nielsen's update: a step as good as the model
     // predicted shrinks lambda threefold, a poor one keeps it about as it was.
+    double fell = std::numeric_limits<double>::infinity();  // RSS's fall at the last step
     bool descend() {
         while (lambda <= MOST_DAMPING) {
             double promise = 0.0;
-            const std::vector<double> next = moved(m, fit.x, step(lambda, promise));
+            const std::vector<double> d = step(lambda, promise);
+            // A fall below the sum of squares' own rounding could not be seen.
+            if (!(promise > rounding())) return false;
+            const std::vector<double> next = moved(m, fit.x, d);
             const Linearisation there = linearise(m, next, fit.free, false);
             if (there.defined && there.rss < fit.at.rss) {
                 const double t = 2.0 * (fit.at.rss - there.rss) / promise - 1.0;
                 lambda *= std::fmax(1.0 / 3.0, 1.0 - t * t * t);
                 growth = 2.0;
+                fell = fit.at.rss - there.rss;
                 fit.x = next;
                 fit.at = linearise(m, fit.x, fit.free);
+                scaled_of = nullptr;
                 return true;
             }
             lambda *= growth;
@@ -196,15 +266,25 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
     if (!fit.at.defined) return fit;
     const double exact = EXACT_DATA * data_sum_of_squares(m);
     Stepper s{m, fit};
+    // What the undamped step promises, the test of convergence.
+    auto promise = [&]() {
+        double p = 0.0;
+        if (free_count(fit.free) > 0) s.step(GAUSS_NEWTON_DAMPING, p);
+        return p;
+    };
     for (; fit.iterations < MOST_ITERATIONS; ++fit.iterations) {
-        double promise = 0.0;
-        if (free_count(fit.free) > 0) s.step(GAUSS_NEWTON_DAMPING, promise);
-        if (!(promise > RSS_CONVERGED * fit.at.rss) || fit.at.rss <= exact) {
+        if (free_count(fit.free) == 0 || fit.at.rss <= exact) {
+            fit.converged = true;
+            break;
+        }
+        // Near the optimum, where steps lower RSS by little, the undamped step says whether
+        // any more is to be had; further out the test would only cost a solve.
+        if (s.fell < NEAR_OPTIMUM * fit.at.rss && !(promise() > RSS_CONVERGED * fit.at.rss)) {
             fit.converged = true;
             break;
         }
         if (!s.descend()) {
-            fit.converged = promise <= RSS_ROUNDING * fit.at.rss;
+            fit.converged = promise() <= ROUNDING_SAFETY * s.rounding();
             break;
         }
         s.take_limits();

@@ -14,6 +14,23 @@ int free_count(const FreeConstants& free) {
 
 namespace {
 
+// The prior's rows at x: r = r0 - R (p - centre), J = R.
+CurveResiduals prior_residuals(const Model& m, const std::vector<double>& x, bool jacobian) {
+    CurveResiduals out;
+    out.defined = true;
+    const SharedPrior& prior = m.prior;
+    if (prior.empty()) return out;
+    Eigen::VectorXd moved(static_cast<Eigen::Index>(prior.parameters.size()));
+    for (std::size_t k = 0; k < prior.parameters.size(); ++k)
+        moved[static_cast<Eigen::Index>(k)] = x[prior.parameters[k]] - prior.centre[k];
+    out.r = prior.r0 - prior.R * moved;
+    if (jacobian) {
+        out.columns = prior.parameters;
+        out.jacobian = prior.R;
+    }
+    return out;
+}
+
 // Keeps the Jacobian's columns of the free constants.
 void keep_free(CurveResiduals& c, const FreeConstants& free) {
     std::vector<int> kept;
@@ -42,11 +59,14 @@ Linearisation linearise(const Model& model, const std::vector<double>& x,
         at.curves[c] = curve_residuals(model, c, x, jacobian);
         if (jacobian) keep_free(at.curves[c], free);
     }
+    at.prior = prior_residuals(model, x, jacobian);
+    if (jacobian) keep_free(at.prior, free);
     at.defined = true;
     for (const CurveResiduals& c : at.curves) {
         at.defined = at.defined && c.defined;
         at.rss += c.r.squaredNorm();
     }
+    at.rss += at.prior.r.squaredNorm();
     if (!at.defined) at.rss = std::nan("");
     return at;
 }
@@ -55,27 +75,34 @@ Linearisation restricted(const Linearisation& at, const FreeConstants& free) {
     Linearisation kept = at;
     for (CurveResiduals& c : kept.curves)
         keep_free(c, free);
+    keep_free(kept.prior, free);
     return kept;
 }
 
 std::vector<double> column_scales(const Model& model, const Linearisation& at) {
     std::vector<double> sum(model.size(), 0.0);
-    for (const CurveResiduals& c : at.curves)
+    auto add = [&sum](const CurveResiduals& c) {
         for (std::size_t k = 0; k < c.columns.size(); ++k)
             sum[c.columns[k]] += c.jacobian.col(static_cast<Eigen::Index>(k)).squaredNorm();
+    };
+    for (const CurveResiduals& c : at.curves)
+        add(c);
+    add(at.prior);
     std::vector<double> scale(model.size(), 0.0);
     for (std::size_t j = 0; j < sum.size(); ++j)
         scale[j] = sum[j] > 0.0 && std::isfinite(sum[j]) ? std::sqrt(sum[j]) : 1.0;
     return scale;
 }
 
-std::vector<Eigen::VectorXd> linear_change(const Linearisation& at, const std::vector<double>& d) {
-    std::vector<Eigen::VectorXd> change;
-    for (const CurveResiduals& c : at.curves) {
+double linear_rss(const Linearisation& at, const std::vector<double>& d) {
+    auto after = [&d](const CurveResiduals& c) {
         Eigen::VectorXd step(static_cast<Eigen::Index>(c.columns.size()));
         for (std::size_t k = 0; k < c.columns.size(); ++k)
             step[static_cast<Eigen::Index>(k)] = d[c.columns[k]];
-        change.push_back(c.jacobian * step);
-    }
-    return change;
+        return (c.r - c.jacobian * step).squaredNorm();
+    };
+    double sum = after(at.prior);
+    for (const CurveResiduals& c : at.curves)
+        sum += after(c);
+    return sum;
 }

@@ -20,6 +20,8 @@ int free_count(const FreeConstants& free);
 
 struct Linearisation {
     std::vector<CurveResiduals> curves;  // free columns only where `jacobian` was asked
+    // The model's prior on its shared constants, as rows of residuals (none: no rows).
+    CurveResiduals prior;
     double rss = 0.0;
     bool defined = false;  // every residual a number
     bool jacobian = false;
@@ -35,5 +37,6 @@ Linearisation restricted(const Linearisation& at, const FreeConstants& free);
 // a free constant nothing depends on, so that it can be divided by.
 std::vector<double> column_scales(const Model& model, const Linearisation& at);
 
-// J d per curve, d a change of every constant (held ones ignored): the linear model's change.
-std::vector<Eigen::VectorXd> linear_change(const Linearisation& at, const std::vector<double>& d);
+// |r - J d|^2 over every curve and the prior: the linear model's sum of squares after a change d
+// of every constant (held ones ignored).
+double linear_rss(const Linearisation& at, const std::vector<double>& d);

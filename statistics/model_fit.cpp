@@ -5,7 +5,9 @@
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "statistics/group_fits.h"
 #include "statistics/model_profile.h"
 #include "statistics/parallel.h"
 #include "statistics/tolerances.h"
@@ -89,53 +91,107 @@ Classified classify(const ProfileInterval& p) {
     return {Estimate::VALUE, p.lower.end(), p.upper.end()};
 }
 
+// Where a constant's profile is worked out: the whole model, or its group's part with the
+// other groups as a prior (statistics/group_fits.h); j's index there, the fit's constants and
+// free set there, the regression slopes there, and the other groups' sum of squares to add.
+struct ProfileSpace {
+    const Model* model;
+    int j;
+    std::vector<double> x;
+    FreeConstants free;
+    std::vector<double> slopes;
+    double offset = 0.0;
+};
+
 struct Fitter {
     const Model& m;
     ModelFit& fit;
     double level;
+    // Each group's rows at the shared level at the optimum, for the groups' parts.
+    std::vector<Eigen::MatrixXd> shared_rows;
+    std::vector<int> shared;
 
-    ModelProfile profile(int j) const {
-        // The others of the fit's end: a constant it left on a bound or a limit stays there, so
-        // the others' intervals are those of the law at that limit.
-        return ModelProfile(m, fit.optimum, fit.optimum.free, fit.covariance, j);
+    Fitter(const Model& model, ModelFit& f, double level_) : m(model), fit(f), level(level_) {
+        if (m.groups.size() > 1) shared_rows = shared_rows_of_groups(m, fit.optimum.at, shared);
+    }
+
+    FittedPart part_of(int group) const {
+        return fitted_part(m, group, fit.optimum, profile_free(), shared_rows, shared);
+    }
+
+    // The free constants of the profiles: those of the fit's end, so that a constant it left on
+    // a bound or a divisor at infinity stays there and the others' intervals are those of the
+    // law at that limit; but a Michaelis constant at its first-order limit moves, for there the
+    // maximal rate is determined only with it.
+    FreeConstants profile_free() const {
+        FreeConstants free = fit.optimum.free;
+        for (int j : fit.optimum.at_limit)
+            if (m.parameters[j].kind == ParameterKind::LAW &&
+                m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY)
+                free[j] = true;
+        return free;
+    }
+
+    ProfileSpace whole(int j) const {
+        return {&m, j, fit.x, profile_free(),
+                regression_slopes(fit.covariance, m.size(), j), 0.0};
+    }
+
+    ProfileSpace space_of(int j, std::unique_ptr<FittedPart>& part) const {
+        if (m.groups.size() < 2 || m.level(j) != Level::GROUP) return whole(j);
+        part = std::make_unique<FittedPart>(part_of(m.parameters[j].group));
+        const std::vector<int>& original = part->part.original;
+        ProfileSpace s{&part->part.model, -1, part->x, part->free, {}, part->offset};
+        const std::vector<double> slopes = regression_slopes(fit.covariance, m.size(), j);
+        for (std::size_t k = 0; k < original.size(); ++k) {
+            s.slopes.push_back(slopes[original[k]]);
+            if (original[k] == j) s.j = static_cast<int>(k);
+        }
+        return s;
+    }
+
+    static std::function<double(double)> rss_of(ModelProfile& profile, double offset) {
+        return [&profile, offset](double c) { return profile(c) + offset; };
     }
 
     // A constant the fit carried to its closed lower bound: bounded from above.
-    ConstantResult at_bound(int j) const {
+    ConstantResult at_bound(const ProfileSpace& s) const {
         ConstantResult r;
-        ModelProfile rss = profile(j);
-        const double bound = m.parameters[j].lower, scale = largest_s0(m);
-        r.value = fit.x[j];
+        ModelProfile profile(*s.model, s.x, s.free, s.slopes, s.j);
+        const double bound = s.model->parameters[s.j].lower, scale = largest_s0(m);
+        r.value = s.x[s.j];
         r.standard_error = r.low = NaN;
-        r.high = first_crossing(std::ref(rss), level, bound, fit.sum_of_squares,
+        r.high = first_crossing(rss_of(profile, s.offset), level, bound, fit.sum_of_squares,
                                 bound + FIRST_FROM_LIMIT * scale, bound + UNBOUNDED_ABOVE * scale);
         r.estimate = std::isnan(r.high) ? Estimate::NOT_DETERMINED : Estimate::BELOW;
         return r;
     }
 
-    // A divisor the fit carried to infinity: bounded from below, found on its reciprocal.
-    ConstantResult at_limit(int j) const {
+    // A constant the fit carried to its upper limit (a divisor at infinity, Km at first order):
+    // bounded from below, found on its reciprocal.
+    ConstantResult at_limit(const ProfileSpace& s) const {
         ConstantResult r;
-        ModelProfile rss = profile(j);
+        ModelProfile profile(*s.model, s.x, s.free, s.slopes, s.j);
+        const std::function<double(double)> rss = rss_of(profile, s.offset);
         const double scale = largest_s0(m);
         auto reciprocal = [&rss](double v) { return rss(1.0 / v); };
         const double v = first_crossing(reciprocal, level, 0.0, fit.sum_of_squares,
                                         1.0 / (RUN_OFF * scale), UNBOUNDED_ABOVE / scale);
-        r.value = fit.x[j];
+        r.value = s.x[s.j];
         r.standard_error = r.high = NaN;
         r.low = 1.0 / v;
         r.estimate = std::isnan(v) ? Estimate::NOT_DETERMINED : Estimate::ABOVE;
         return r;
     }
 
-    ConstantResult profiled(int j) const {
+    ConstantResult profiled(const ProfileSpace& s, double standard_error) const {
         ConstantResult r;
-        r.value = fit.x[j];
-        r.standard_error = fit.covariance.standard_error[j];
-        ModelProfile rss = profile(j);
-        r.interval = profile_interval(std::ref(rss), r.value, fit.sum_of_squares, fit.n, fit.k,
-                                      r.standard_error, EXACT_BITS,
-                                      limits_of(m.parameters[j], r.value, r.standard_error));
+        r.value = s.x[s.j];
+        r.standard_error = standard_error;
+        ModelProfile profile(*s.model, s.x, s.free, s.slopes, s.j);
+        r.interval = profile_interval(rss_of(profile, s.offset), r.value, fit.sum_of_squares,
+                                      fit.n, fit.k, r.standard_error, EXACT_BITS,
+                                      limits_of(s.model->parameters[s.j], r.value, r.standard_error));
         const Classified c = classify(r.interval);
         r.estimate = c.estimate;
         r.low = c.low;
@@ -182,10 +238,42 @@ struct Fitter {
             return r;
         }
         if (!intervals) return standard_error_only(j);
-        if (std::find(bound.begin(), bound.end(), j) != bound.end()) return at_bound(j);
-        if (std::find(limit.begin(), limit.end(), j) != limit.end()) return at_limit(j);
         if (m.level(j) == Level::CURVE) return linear(j);
-        return profiled(j);
+        std::unique_ptr<FittedPart> part;
+        const ProfileSpace s = space_of(j, part);
+        if (std::find(bound.begin(), bound.end(), j) != bound.end()) return at_bound(s);
+        if (std::find(limit.begin(), limit.end(), j) != limit.end()) return at_limit(s);
+        return profiled(s, fit.covariance.standard_error[j]);
+    }
+
+    // The ratio of a group's maximal rate to its Michaelis constant (kcat / Km, the
+    // specificity), with its own profile: the group's part with the ratio in place of the
+    // maximal rate, whose optimum is the fit's.
+    ConstantResult specificity(int g, bool intervals) const {
+        ConstantResult r;
+        r.standard_error = r.low = r.high = NaN;
+        const int km = law_parameter(m, g, ConstantRole::AFFINITY),
+                  rate = law_parameter(m, g, ConstantRole::MAXIMAL_RATE);
+        if (km < 0 || rate < 0 || !fit.fitted[rate] || !(fit.x[km] > 0.0) ||
+            !std::isfinite(fit.x[km]))
+            return r;
+        r.value = fit.x[rate] / fit.x[km];
+        FittedPart part = part_of(g);
+        Model& model = part.part.model;
+        model.options.specificity = true;
+        model.parameters[model.law_parameters[0][m.parameters[rate].constant]].name +=
+            "/" + model.law.constants[0].name;
+        const int j = model.law_parameters[0][m.parameters[rate].constant];
+        part.x[j] = r.value;
+        part.free[j] = true;
+        const Linearisation at = linearise(model, part.x, part.free);
+        const Covariance c = fit_covariance(model, at, part.free, fit.sum_of_squares / (fit.n - fit.k));
+        r.standard_error = c.standard_error[j];
+        r.estimate = std::isfinite(r.standard_error) ? Estimate::VALUE : Estimate::NOT_DETERMINED;
+        if (!intervals || r.estimate != Estimate::VALUE) return r;
+        const ProfileSpace s{&model, j, part.x, part.free,
+                             regression_slopes(c, model.size(), j), part.offset};
+        return profiled(s, r.standard_error);
     }
 };
 
@@ -207,7 +295,9 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
     fit.n = m.points();
     fit.k = free_count(fit.fitted);
     if (fit.n <= fit.k || request.starts.empty()) return fit;
-    fit.optimum = best_of(m, request.starts, fit.fitted);
+    fit.optimum = m.groups.size() > 1 && !shares_constants(m, fit.fitted)
+                      ? fit_groups_apart(m, request.starts, fit.fitted)
+                      : best_of(m, request.starts, fit.fitted);
     if (!fit.optimum.converged) {
         const std::vector<double> from =
             fit.optimum.at.defined ? fit.optimum.x : request.starts.front();
@@ -224,10 +314,16 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
         fit_covariance(m, fit.optimum.at, fit.optimum.free, fit.sum_of_squares / dof);
     const boost::math::fisher_f f(1.0, dof);
     const double level = fit.sum_of_squares * (1.0 + boost::math::quantile(f, CONFIDENCE) / dof);
-    const Fitter fitter{m, fit, level};
+    const Fitter fitter(m, fit, level);
     fit.constants.resize(m.size());
-    parallel_for(m.size(),
-                 [&](int j) { fit.constants[j] = fitter.result(j, request.intervals); });
+    const int groups = static_cast<int>(m.groups.size());
+    fit.specificity.resize(groups);
+    parallel_for(m.size() + groups, [&](int j) {
+        if (j < m.size())
+            fit.constants[j] = fitter.result(j, request.intervals);
+        else
+            fit.specificity[j - m.size()] = fitter.specificity(j - m.size(), request.intervals);
+    });
     fit.runs = residual_runs(residual_signs(m, fit.optimum.at));
     return fit;
 }

@@ -50,6 +50,9 @@ struct ModelFit {
     bool converged = false;
     Covariance covariance;
     std::vector<ConstantResult> constants;  // per constant of the model
+    // Per group: the maximal rate over the Michaelis constant (kcat / Km, or Vmax / Km), with
+    // its standard error and its own profile interval; HELD where the law has none.
+    std::vector<ConstantResult> specificity;
     ResidualRuns runs;
     LeastSquaresFit optimum;
 };

@@ -16,22 +16,28 @@ constexpr std::uintmax_t ROOT_EVALUATIONS = 80;
 
 }  // namespace
 
-ModelProfile::ModelProfile(const Model& model, const LeastSquaresFit& optimum,
-                           const FreeConstants& free, const Covariance& covariance, int j)
-    : model_(model), free_(free), j_(j), optimum_(optimum.x), slope_(model.size(), 0.0) {
+ModelProfile::ModelProfile(const Model& model, std::vector<double> optimum, FreeConstants free,
+                           std::vector<double> slopes, int j)
+    : model_(model), free_(std::move(free)), j_(j), optimum_(std::move(optimum)),
+      slope_(std::move(slopes)) {
     free_[j] = false;
+}
+
+std::vector<double> regression_slopes(const Covariance& covariance, int size, int j) {
+    std::vector<double> slopes(size, 0.0);
     const double cjj = covariance.variance(j);
-    for (int m = 0; m < model.size(); ++m) {
+    for (int m = 0; m < size; ++m) {
         const double cmj = covariance.covariance(m, j);
-        if (free_[m] && std::isfinite(cmj) && cjj > 0.0) slope_[m] = cmj / cjj;
+        if (m != j && std::isfinite(cmj) && cjj > 0.0) slopes[m] = cmj / cjj;
     }
+    return slopes;
 }
 
 std::vector<double> ModelProfile::start_for(double c) const {
     if (found_.empty()) {
         std::vector<double> x = optimum_;
         for (int m = 0; m < model_.size(); ++m) {
-            if (slope_[m] == 0.0 || !std::isfinite(x[m])) continue;
+            if (!free_[m] || slope_[m] == 0.0 || !std::isfinite(x[m])) continue;
             const double moved = x[m] + slope_[m] * (c - optimum_[j_]);
             // The regression is a straight line: where it would leave a constant's domain, the
             // constant stays where it is.

@@ -22,9 +22,10 @@
 
 class ModelProfile {
   public:
-    // `optimum`: the fit; `free`: the constants it fitted (the profile holds j besides).
-    ModelProfile(const Model& model, const LeastSquaresFit& optimum, const FreeConstants& free,
-                 const Covariance& covariance, int j);
+    // `optimum`: the fit's constants; `free`: those it fitted (the profile holds j besides);
+    // `slopes`: C_mj / C_jj per constant (0 where unknown).
+    ModelProfile(const Model& model, std::vector<double> optimum, FreeConstants free,
+                 std::vector<double> slopes, int j);
 
     double operator()(double c);  // RSS_p(c); NaN where no value is defined there
 
@@ -44,3 +45,6 @@ class ModelProfile {
 // NaN where f stays below the level up to `last`.
 double first_crossing(const std::function<double(double)>& f, double level, double limit,
                       double at_limit, double first, double last);
+
+// C_mj / C_jj of every constant m, 0 where the covariance gives none.
+std::vector<double> regression_slopes(const Covariance& covariance, int size, int j);

@@ -18,9 +18,9 @@ constexpr int MOST_ITERATIONS = 200;
 // then within 1e-10 of a standard error of the optimum, times sqrt(n). With an analytic Jacobian
 // and exact curves this is reached in a few quadratic steps.
 constexpr double RSS_CONVERGED = 1e-20;
-// Where rounding stops every step first (an ill-conditioned fit), the fit has converged if the
-// undamped step promised less than this fraction of RSS.
-constexpr double RSS_ROUNDING = 1e-10;
+// Where rounding stops every step first (an ill-conditioned fit, or very many points), the fit
+// has converged if the undamped step promises less than the sum of squares' own rounding error
+// (statistics/levenberg_marquardt.cpp works it out from the residuals and the data).
 // The damping of the undamped step: none to speak of, enough to keep a rank-deficient
 // Jacobian's step finite.
 constexpr double GAUSS_NEWTON_DAMPING = 1e-20;
@@ -31,9 +31,12 @@ constexpr double GAUSS_NEWTON_DAMPING = 1e-20;
 // constant the data do determine.
 constexpr double RANK_TOLERANCE = 1e-8;
 
-// A limit of a law (a divisor at infinity) is taken when the fit carries the constant past this
-// multiple of the largest initial concentration and the law there fits as well: beyond it the
+// A limit of a law (a divisor at infinity, Km at 0 or beyond every concentration) is tried when
+// the fit carries the constant past LIMIT_TRY times the concentrations (or below their
+// LIMIT_TRY-th part), and taken where the law there fits at least as well. A Michaelis constant
+// held at its first-order limit is held at RUN_OFF times the largest concentration: there the
 // law differs from its limit by less than a millionth of any rate.
+constexpr double LIMIT_TRY = 10.0;
 constexpr double RUN_OFF = 1e6;
 
 // Profile intervals (statistics/profile_interval.h). An end is resolved to EXACT_BITS bits of

@@ -172,14 +172,15 @@ def check_nesting(r):
         expect(value <= rss["velkor"] * (1 + 1e-6),
                "%s: sum of squares %r above Michaelis-Menten's %r, a limit of its law"
                % (program, value, rss["velkor"]))
-    # A law whose third constant ran off to its limit is Michaelis-Menten there: the same Km
-    # and Vmax, and standard errors larger only by sqrt((n - 2) / (n - 3)), s^2 counting one
-    # constant more.
+    # A law whose third constant ran off to its limit (infinite: null in JSON) is
+    # Michaelis-Menten there: the same Km and Vmax, and standard errors larger only by
+    # sqrt((n - 2) / (n - 3)), s^2 counting one constant more. (A finite optimum whose
+    # interval is unbounded on one side is not at the limit: its sum of squares is lower.)
     mm = next(m for m in r["models"] if m["program"] == "velkor")
     n = mm["points_compared"]
     for m in r["models"]:
         third = [c for c in m["constants"] if c not in ("Km", "Vmax")]
-        if not third or m["standard_errors"][third[0]] is not None:
+        if not third or m["constants"][third[0]] is not None:
             continue
         for name in ("Km", "Vmax"):
             se = mm["standard_errors"][name]
