@@ -15,6 +15,9 @@ namespace formats {
 struct Record {
     int line = 0;  // the line the row starts on, from 1
     std::vector<std::string> fields;
+    // The line of each field, where a row's fields come from several lines (a plate printed
+    // as a grid per read); empty when they are all on `line`.
+    std::vector<int> field_lines;
     bool blank() const;  // no field holds anything
 };
 

@@ -62,7 +62,7 @@ struct SourceCurve {
     double blank = 0.0;                   // subtracted from the signal before dividing
     std::optional<double> enzyme;         // the enzyme's concentration, in `enzyme_unit`
     Unit enzyme_unit;
-    std::string well;                                          // "A1", when the source names one
+    std::string well;                                         // "A1", when the source names one
     std::vector<std::pair<std::string, std::string>> labels;  // group labels: column, value
 };
 
@@ -72,6 +72,10 @@ struct Dataset {
     std::string species_id;
     std::vector<SourceCurve> curves;
     std::vector<std::string> notes;  // what the reader decided: encoding, layout, columns
+    // Curves read but not handed on ("'A4': an empty well (no value in any row)"), and every
+    // column a table names, curve or not (a layout may name the blank's).
+    std::vector<std::string> curves_left_out;
+    std::vector<std::string> columns;
 };
 
 }  // namespace formats

@@ -62,16 +62,15 @@ std::optional<Unit> header_unit(const Table& table, std::size_t column) {
     if (written.empty()) return std::nullopt;
     const auto unit = concentration_unit(written);
     if (!unit)
-        throw InputError(table.source + ":" + std::to_string(table.header_line) + ": column '" +
-                         table.header[column] + "': unknown concentration unit '" + written + "'");
+        throw InputError(header_place(table) + ": column '" + table.header[column] +
+                         "': unknown concentration unit '" + written + "'");
     return unit;
 }
 
 std::string only(const Table& table, const std::vector<std::size_t>& found, const char* what) {
     if (found.size() > 1)
-        throw InputError(table.source + ":" + std::to_string(table.header_line) + ": columns '" +
-                         table.header[found[0]] + "' and '" + table.header[found[1]] +
-                         "' both name the " + what + ": expected one");
+        throw InputError(header_place(table) + ": columns '" + table.header[found[0]] + "' and '" +
+                         table.header[found[1]] + "' both name the " + what + ": expected one");
     return table.header[found[0]];
 }
 
@@ -110,7 +109,7 @@ Dataset read_long_table(const Table& table, const TableOptions& options) {
     only(table, c.time, "time");
     const std::string value_name = only(table, c.value, "value");
     if (c.s0.size() > 1) only(table, c.s0, "S0");
-    Dataset set{table.source, "table", "", {}, table.notes};
+    Dataset set{table.source, "table", "", {}, table.notes, {}, table.header};
     set.notes.push_back("long layout: times in '" + table.header[c.time[0]] + "', values in '" +
                         value_name + "'");
     std::optional<std::size_t> blank;
@@ -159,13 +158,12 @@ Dataset read_long_table(const Table& table, const TableOptions& options) {
         curve.name = keys[i].empty() ? "(no name)" : keys[i];
         curve.column = value_name;
         curve.time = time_unit;
-        curve.places = "line";
+        curve.places = table.places;
         const std::optional<Unit> unit = options.signal_per_conc ? signal
                                          : value_unit            ? value_unit
                                                                  : options.conc_unit;
         if (!unit)
-            throw InputError(table.source + ":" + std::to_string(table.header_line) + ": column '" +
-                             value_name +
+            throw InputError(header_place(table) + ": column '" + value_name +
                              "' has no concentration unit: write it in the header "
                              "('concentration (uM)') or give --conc-unit");
         curve.conc = *unit;

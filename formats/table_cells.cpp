@@ -72,9 +72,17 @@ std::optional<double> parse_clock(std::string_view cell, bool decimal_comma) {
 std::optional<std::string> missing_reason(std::string_view cell) {
     const std::string text = lower_case(trimmed(cell));
     if (text.empty()) return std::string("empty cell");
-    for (const char* marker : {"nan", "na", "n/a", "over", "-"})
+    // Plate readers' marks (OVRFLW, Masked, NoFit, ?????) and spreadsheets' errors (#N/A).
+    for (const char* marker :
+         {"nan", "na", "n/a", "over", "-", "ovrflw", "?????", "masked", "range?", "error", "nofit",
+          "#n/a", "#div/0!", "#value!", "#ref!", "#name?", "#num!", "#null!"})
         if (text == marker) return "'" + trimmed(cell) + "' (no value)";
     return std::nullopt;
+}
+
+bool blank_name(std::string_view name) {
+    const std::string n = lower_case(trimmed(name));
+    return n.rfind("blank", 0) == 0 || n.rfind("blk", 0) == 0;
 }
 
 Labelled split_label(std::string_view header) {

@@ -4,7 +4,9 @@
 //   times     numbers, or clock times "H:MM:SS" / "M:SS" (seconds may have a fraction), in s
 //   headers   a name with a unit after it: "Time (s)", "Time [min]", "time/min"
 //   S0        "2.5 uM", "0.5 mM", "50 µM", "2.5uM", "S0=10 uM", "S0 = 10" (no unit)
-//   no value  an empty cell, "NaN", "NA", "n/a", "OVER", "-": a point not read
+//   no value  an empty cell, "NaN", "NA", "n/a", "OVER", "-", a plate reader's mark (OVRFLW,
+//             ?????, Masked, Range?, Error, NoFit) or a spreadsheet's error (#N/A, #DIV/0!):
+//             a point not read
 #pragma once
 
 #include <optional>
@@ -23,6 +25,9 @@ std::optional<double> parse_number(std::string_view cell, bool decimal_comma);
 std::optional<double> parse_clock(std::string_view cell, bool decimal_comma);
 // The reason a cell holds no value, or nullopt when it holds something else.
 std::optional<std::string> missing_reason(std::string_view cell);
+
+// A column or well named as a blank: "Blank", "Blank1 (B01)", "BLK 2".
+bool blank_name(std::string_view name);
 
 struct Labelled {
     std::string name;  // lower case, trimmed

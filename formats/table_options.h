@@ -9,6 +9,8 @@
 
 namespace formats {
 
+struct PlateLayout;
+
 struct TableOptions {
     char separator = 0;                     // 0: sniffed
     std::vector<std::string> s0;            // one per curve column of a wide table, in order
@@ -16,6 +18,9 @@ struct TableOptions {
     std::string blank_column;               // its mean is subtracted from every signal first
     std::optional<Unit> conc_unit;          // for values and S0s written without a unit
     std::optional<Unit> time_unit;          // for times written without a unit
+    std::vector<std::string> columns;       // the column names of a file without a header
+    std::string sheet;                      // a workbook's sheet; "" for the first
+    const PlateLayout* layout = nullptr;    // S0s per well, and names for a file without header
 };
 
 }  // namespace formats

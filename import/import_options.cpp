@@ -25,9 +25,12 @@ std::vector<std::string> split_list(const std::string& list) {
 
 const char* usage_text() {
     return "usage: velkor-import SOURCE -o DIR [options]\n"
-           "  SOURCE                an EnzymeML v2 document (JSON) or a table (CSV, TSV, ';')\n"
+           "  SOURCE                an EnzymeML document (v2 JSON, v1 .omex), a workbook (.xlsx),\n"
+           "                        a plate reader's text export or a table (CSV, TSV, ';')\n"
            "  -o DIR, --output DIR  the problem folder to write\n"
            "  --species ID          EnzymeML: the substrate whose course is fitted\n"
+           "  --units-from W        EnzymeML: names or base, where unit names and base units "
+           "differ\n"
            "  --conc-unit U         concentrations written in U (M, mM, uM, nM); the unit of\n"
            "                        table values and S0s written without one\n"
            "  --time-unit U         times written in U (s, min, h); the unit of table times\n"
@@ -35,9 +38,14 @@ const char* usage_text() {
            "  --s0-from nominal|first  S0 from the nominal concentration where given (default)\n"
            "                        or from each curve's first point\n"
            "  --s0 LIST             tables: S0 of each curve column, comma-separated (2.5uM,5uM)\n"
-           "  --signal-per-conc F   tables: values are signals, concentration = signal / F\n"
+           "  --signal-per-conc F   values are signals (absorbance), concentration = signal / F\n"
            "  --blank COLUMN        tables: subtract this column's mean from every value first\n"
            "  --separator C         tables: the separator, one of , ; tab (default: sniffed)\n"
+           "  --sheet NAME          workbooks: the sheet to read (default: the first)\n"
+           "  --columns LIST        tables without a header: the column names, the time first\n"
+           "  --layout FILE         tables: a plate layout (well, s0 (UNIT), enzyme, measured)\n"
+           "  --wells LIST          only these wells or columns (A1-A12,B3)\n"
+           "  --exclude LIST        leave out these wells or columns (H1-H12)\n"
            "  --force               replace DIR even when it holds other files\n"
            "  -h, --help            this text\n";
 }
@@ -46,16 +54,30 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
     ImportOptions o;
     std::vector<std::string> positional;
     using Setter = std::function<void(const std::string&)>;
-    const auto table_only = [&](Setter set) {
-        return [&o, set](const std::string& v) {
-            o.table_only_given = true;
+    // Remembers the first option that only one kind of source can use, for the message
+    // when the source is of another kind.
+    const auto only_for = [&](std::string ImportOptions::*kind, const char* name, Setter set) {
+        return [&o, kind, name, set](const std::string& v) {
+            if ((o.*kind).empty()) o.*kind = name;
             set(v);
         };
+    };
+    const auto table_only = [&](const char* name, Setter set) {
+        return only_for(&ImportOptions::table_only, name, set);
     };
     const std::map<std::string, Setter> with_value = {
         {"-o", [&](const std::string& v) { o.output = v; }},
         {"--output", [&](const std::string& v) { o.output = v; }},
-        {"--species", [&](const std::string& v) { o.species = v; }},
+        {"--species", only_for(&ImportOptions::enzymeml_only, "--species",
+                               [&](const std::string& v) { o.species = v; })},
+        {"--units-from", only_for(&ImportOptions::enzymeml_only, "--units-from",
+                                  [&](const std::string& v) {
+                                      if (v != "names" && v != "base")
+                                          throw UsageError("--units-from: '" + v +
+                                                           "': expected names or base");
+                                      o.units_from = v == "names" ? formats::UnitsFrom::names
+                                                                  : formats::UnitsFrom::base;
+                                  })},
         {"--conc-unit",
          [&](const std::string& v) {
              o.build.conc_unit = o.table.conc_unit = formats::concentration_unit(v);
@@ -74,19 +96,39 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
                  throw UsageError("--s0-from: '" + v + "': expected nominal or first");
              o.build.s0_from = v == "first" ? S0From::first : S0From::nominal;
          }},
-        {"--s0", table_only([&](const std::string& v) { o.table.s0 = split_list(v); })},
-        {"--signal-per-conc", table_only([&](const std::string& v) {
+        {"--s0", table_only("--s0", [&](const std::string& v) { o.table.s0 = split_list(v); })},
+        {"--signal-per-conc",
+         [&](const std::string& v) {
              const auto f = formats::parse_number(v, false);
              if (!f || !(*f > 0))
                  throw UsageError("--signal-per-conc: '" + v + "': expected a positive number");
              o.table.signal_per_conc = f;
-         })},
-        {"--blank", table_only([&](const std::string& v) { o.table.blank_column = v; })},
-        {"--separator", table_only([&](const std::string& v) {
-             if (v != "," && v != ";" && v != "tab")
-                 throw UsageError("--separator: '" + v + "': expected , ; or tab");
-             o.table.separator = v == "tab" ? '\t' : v[0];
-         })}};
+         }},
+        {"--blank", table_only("--blank", [&](const std::string& v) { o.table.blank_column = v; })},
+        {"--separator", table_only("--separator",
+                                   [&](const std::string& v) {
+                                       if (v != "," && v != ";" && v != "tab")
+                                           throw UsageError("--separator: '" + v +
+                                                            "': expected , ; or tab");
+                                       o.table.separator = v == "tab" ? '\t' : v[0];
+                                   })},
+        {"--sheet", only_for(&ImportOptions::workbook_only, "--sheet",
+                             [&](const std::string& v) {
+                                 if (v.empty())
+                                     throw UsageError("--sheet: expected a sheet's name");
+                                 o.table.sheet = v;
+                             })},
+        {"--columns", table_only("--columns",
+                                 [&](const std::string& v) {
+                                     o.table.columns = split_list(v);
+                                     for (const std::string& c : o.table.columns)
+                                         if (c.empty())
+                                             throw UsageError("--columns: '" + v +
+                                                              "': a name is empty");
+                                 })},
+        {"--layout", table_only("--layout", [&](const std::string& v) { o.layout = v; })},
+        {"--wells", [&](const std::string& v) { o.wells = v; }},
+        {"--exclude", [&](const std::string& v) { o.exclude = v; }}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i], value;
         const std::size_t eq = arg.find('=');

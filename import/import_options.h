@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/enzymeml_reader.h"
 #include "formats/table_options.h"
 #include "import/free_fit.h"
 #include "import/problem.h"
@@ -21,7 +22,13 @@ struct ImportOptions {
     std::string source, output, species;
     BuildOptions build;
     formats::TableOptions table;
-    bool table_only_given = false;  // an option that only a table can use
+    formats::UnitsFrom units_from = formats::UnitsFrom::check;
+    std::string layout;        // --layout: the file, as named
+    std::string layout_bytes;  // its bytes, read by the caller
+    std::string wells, exclude;
+    std::string table_only;     // the first option given that only a table can use
+    std::string workbook_only;  // --sheet, when given
+    std::string enzymeml_only;  // --species or --units-from, when given
     bool force = false;
     bool help = false;
     // Refines the provisional estimate the parameter file is centred on; none in the tests

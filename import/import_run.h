@@ -1,8 +1,9 @@
 // One import in memory: the source's bytes to the files of the problem folder and the text
 // printed, without touching the file system (so tests and fuzz targets run it whole).
 //
-// A source whose first character (after a byte-order mark and blanks) is '{' is read as an
-// EnzymeML document, any other as a table.
+// The kind of source is told by its first bytes (formats/source_kind.h): an EnzymeML document
+// (JSON), an EnzymeML v1 archive, a workbook, or text (a plate export or a table). Options
+// that only one kind can use are refused for the others.
 #pragma once
 
 #include <string>
@@ -23,10 +24,10 @@ struct ImportResult {
     std::string summary;
 };
 
-bool looks_like_json(const std::string& bytes);
-
 // Throws formats::InputError or UsageError.
 ImportResult run_import(const std::string& bytes, const ImportOptions& options);
+// The source read into curves, the layout and the choice of wells applied.
+formats::Dataset read_source(const std::string& bytes, const ImportOptions& options);
 // The steps after reading: the problem, its files and the summary.
 ImportResult finish_import(formats::Dataset set, const ImportOptions& options);
 

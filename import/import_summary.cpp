@@ -84,6 +84,7 @@ std::string import_summary(const formats::Dataset& set, const Problem& problem,
         if (c.label != c.file.substr(0, c.file.size() - 4)) text += ", '" + c.label + "'";
         text += "\n";
         if (!c.origin.empty()) text += "    " + c.origin + "\n";
+        if (!c.s0_warning.empty()) text += "    " + c.s0_warning + "\n";
     }
     text += source_units(problem);
     for (const std::string& line : problem.time_choice)

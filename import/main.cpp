@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/dataset.h"
+#include "formats/text_encoding.h"
 #include "import/import_run.h"
 #include "import/velkor_free_fit.h"
 
@@ -21,10 +22,34 @@ namespace {
 
 const char* const PROGRAM = "velkor-import";
 
+// Messages quote text from the files: a NUL or a line end in it is written as \xHH, so the
+// message is one whole line.
 int fail(int status, const std::string& message, bool with_usage = false) {
-    std::cerr << PROGRAM << ": " << message << "\n";
+    std::cerr << PROGRAM << ": " << formats::printable(message) << "\n";
     if (with_usage) std::cerr << velkor_import::usage_text();
     return status;
+}
+
+// A file's bytes, or false with the message.
+bool read_whole(const std::string& path, std::string& bytes, std::string& failure) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        failure = path + ": a folder, not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        failure = path + ": cannot open it: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    if (in.bad()) {
+        failure = path + ": cannot read it: " + std::strerror(errno);
+        return false;
+    }
+    bytes = whole.str();
+    return true;
 }
 
 }  // namespace
@@ -42,21 +67,17 @@ int main(int argc, char** argv) {
         std::cout << usage_text();
         return 0;
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(options.source, ec))
-        return fail(2, options.source + ": a folder, not a file");
-    std::ifstream in(options.source, std::ios::binary);
-    if (!in) return fail(2, options.source + ": cannot open it: " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return fail(2, options.source + ": cannot read it: " + std::strerror(errno));
+    std::string bytes, failure;
+    if (!read_whole(options.source, bytes, failure)) return fail(2, failure);
+    if (!options.layout.empty() && !read_whole(options.layout, options.layout_bytes, failure))
+        return fail(2, failure);
     try {
-        const ImportResult result = run_import(bytes.str(), options);
+        const ImportResult result = run_import(bytes, options);
         write_problem_folder(options.output, result.files, options.force);
         // The summary is built as one text; the console gets it line by line.
         std::istringstream summary(result.summary);
         for (std::string line; std::getline(summary, line);)
-            std::cout << line << std::endl;
+            std::cout << formats::printable(line) << std::endl;
         std::cout << "wrote " << options.output << ": params.txt, " << result.problem.curves.size()
                   << " curve files, import.json" << std::endl;
     } catch (const UsageError& e) {

@@ -37,6 +37,7 @@ struct ProblemCurve {
     double time_shift = 0.0;     // source times minus this are the times written (source unit)
     bool added_point_0 = false;  // point 0 is (0, S0), not a sample
     std::string origin;          // how the time origin was set, for the summary
+    std::string s0_warning;      // the first sample far from the nominal S0, for the summary
     std::vector<Point> points;   // point 0 first
     std::vector<formats::LeftOut> left_out;
 };

@@ -11,8 +11,43 @@ namespace {
 
 using formats::number_text;
 
+// The first sample and the nominal S0 of a substrate's curve: beyond a factor of this, the
+// values are most likely a signal read as a concentration, and the import stops; beyond the
+// smaller share it is said.
+constexpr double SIGNAL_FACTOR = 2.0;
+constexpr double S0_WARNING_SHARE = 0.05;
+
 std::string with_unit(double value, const formats::Unit& unit) {
     return number_text(value) + " " + unit.name;
+}
+
+// Refuses a first sample more than SIGNAL_FACTOR from the nominal S0; a warning beyond
+// S0_WARNING_SHARE, else "".
+std::string check_first_sample(const formats::SourceCurve& source, const std::string& set_source,
+                               const formats::SourcePoint& first) {
+    const double s0 = *source.nominal_s0;
+    const double ratio = first.value / s0;
+    const std::string sample = "the first sample, " + formats::brief_number(first.value) + " " +
+                               source.conc.name + " at " + with_unit(first.time, source.time) + ",";
+    const std::string nominal =
+        "S0 " + with_unit(s0, source.conc) + " (" + source.nominal_from + ")";
+    const std::string cause =
+        "the values look like a signal (absorbance, fluorescence), not a "
+        "concentration: give --signal-per-conc F";
+    if (!(ratio <= SIGNAL_FACTOR && ratio >= 1 / SIGNAL_FACTOR)) {
+        const std::string how =
+            !(ratio > 0) ? " is not above 0, and " + nominal + " is"
+            : ratio > 1  ? " is " + formats::brief_number(ratio) + " times " + nominal
+                         : " is " + formats::brief_number(1 / ratio) + " times below " + nominal;
+        throw formats::InputError(set_source + ": '" + source.name + "': " + sample + how + ": " +
+                                  cause + " (or --s0-from first, if they are concentrations)");
+    }
+    if (std::fabs(ratio - 1) <= S0_WARNING_SHARE) return "";
+    return "first sample " + formats::brief_number(first.value) + " " + source.conc.name + " (at " +
+           with_unit(first.time, source.time) + ") is " +
+           formats::brief_number(std::fabs(ratio - 1) * 100) + " % " +
+           (ratio > 1 ? "above" : "below") + " " + nominal +
+           ": if the values are a signal, not a concentration, give --signal-per-conc";
 }
 
 // Sorted by time; of equal times the first in the file stays.
@@ -72,6 +107,8 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
             ++first;
         }
         points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
+        if (!points.empty() && *source.nominal_s0 > 0)
+            curve.s0_warning = check_first_sample(source, set_source, points[0]);
         if (points.empty() || points[0].time != 0.0) {
             curve.added_point_0 = true;
             curve.points.push_back({0.0, curve.s0, -1});
@@ -109,6 +146,7 @@ formats::Unit output_concentration(const formats::Dataset& set, const BuildOptio
 Problem build_problem(const formats::Dataset& set, const BuildOptions& options) {
     Problem problem;
     problem.conc = output_concentration(set, options);
+    problem.curves_left_out = set.curves_left_out;
     for (const formats::SourceCurve& source : set.curves) {
         ProblemCurve curve;
         curve.label = source.name;

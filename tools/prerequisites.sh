@@ -10,7 +10,8 @@
 # Debian) it looks for the programs and headers themselves instead of the packages.
 set -euo pipefail
 
-run_packages=(cmake g++ make libboost-dev nlohmann-json3-dev libcsv-dev gnuplot-nox)
+run_packages=(cmake g++ make libboost-dev nlohmann-json3-dev libcsv-dev libzip-dev libpugixml-dev
+              gnuplot-nox)
 test_packages=("${run_packages[@]}" libgtest-dev clang libclang-rt-dev python3)
 
 case ${1:-} in
@@ -32,6 +33,8 @@ provided() {
         libboost-dev) has_header boost/version.hpp ;;
         nlohmann-json3-dev) has_header nlohmann/json.hpp ;;
         libcsv-dev) has_header csv.h ;;
+        libzip-dev) has_header zip.h ;;
+        libpugixml-dev) has_header pugixml.hpp ;;
         libgtest-dev) has_header gtest/gtest.h ;;
         gnuplot-nox) command -v gnuplot >/dev/null ;;
         clang) command -v clang++ >/dev/null ;;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "formats/enzymeml_reader.h"
 #include "formats/enzymeml_units.h"
 #include "formats/enzymeml_writer.h"
+#include "formats/unit_names.h"
 #include "import/import_run.h"
 
 namespace {
@@ -65,13 +67,48 @@ json small_document(const json& data, const json& time) {
 
 }  // namespace
 
-TEST(EnzymeMLUnits, BaseUnitsDecideNotNames) {
-    // Named "mmol / l", but the base units say micromole per litre.
+TEST(EnzymeMLUnits, NameAndBaseUnitsMustAgreeUnlessToldWhichToTake) {
+    // Named "mmol / l", but the base units say micromole per litre: refused, both readings and
+    // the factor given; --units-from takes one of them.
     const json micro = {{"name", "mmol / l"},
                         {"base_units", {base("mole", 1, 1, -6), base("litre", -1, 1, 0)}}};
-    const formats::Unit u = formats::enzymeml_concentration_unit(micro, "d");
+    EXPECT_EQ(message_of([&] { formats::enzymeml_concentration_unit(micro, "d"); }),
+              "d: unit 'mmol / l': its name says 1 mM, its base units 0.001 mM: a factor of 1000 "
+              "between them; give --units-from names or --units-from base");
+    std::vector<std::string> notes;
+    const formats::Unit u =
+        formats::enzymeml_concentration_unit(micro, "d", {formats::UnitsFrom::base, &notes});
     EXPECT_EQ(u.name, "uM");
     EXPECT_DOUBLE_EQ(u.factor, 1e-6);
+    EXPECT_EQ(
+        formats::enzymeml_concentration_unit(micro, "d", {formats::UnitsFrom::names, &notes}).name,
+        "mM");
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], "unit 'mmol / l': 1 mM from its name (--units-from), not 0.001 mM");
+    // The writers' slip: scale 1 on an unprefixed litre and second. 10^-3 mol / 10 L is 0.1 mM;
+    // 60 x 10 s is 600 s.
+    const json slip = {{"name", "mmole / l"},
+                       {"base_units", {base("mole", 1, 1, -3), base("litre", -1, 1, 1)}}};
+    EXPECT_EQ(message_of([&] { formats::enzymeml_concentration_unit(slip, "d"); }),
+              "d: unit 'mmole / l': its name says 1 mM, its base units 0.1 mM (scale 1 on litre): "
+              "a factor of 10 between them; give --units-from names or --units-from base");
+    const json minutes = {{"name", "min"}, {"base_units", {base("second", 1, 60, 1)}}};
+    EXPECT_EQ(message_of([&] { formats::enzymeml_time_unit(minutes, "t"); }),
+              "t: unit 'min': its name says 60 s, its base units 600 s (scale 1 on second): a "
+              "factor of 10 between them; give --units-from names or --units-from base");
+    EXPECT_EQ(
+        formats::enzymeml_time_unit(minutes, "t", {formats::UnitsFrom::names, nullptr}).factor,
+        60.0);
+    // Names of the writers' grammar: "umole / l min" is umol / (L min); free text is no witness.
+    const auto rate = formats::unit_from_name("umole / l min");
+    ASSERT_TRUE(rate);
+    EXPECT_DOUBLE_EQ(rate->factor, 1e-6 / 60);
+    EXPECT_EQ(rate->exponents,
+              (std::map<std::string, double>{{"litre", -1}, {"mole", 1}, {"second", -1}}));
+    EXPECT_FALSE(formats::unit_from_name("micromolar (per well)"));
+    const json free_text = {{"name", "substrate units"},
+                            {"base_units", {base("mole", 1, 1, -6), base("litre", -1, 1, 0)}}};
+    EXPECT_EQ(formats::enzymeml_concentration_unit(free_text, "d").name, "uM");
     // mol/m^3 is mM; 2.5 umol per litre is no named unit but converts: 4 of it = 10 uM.
     const json per_m3 = {{"base_units", {base("mole", 1, 1, 0), base("metre", -3, 1, 0)}}};
     EXPECT_EQ(formats::enzymeml_concentration_unit(per_m3, "d").name, "mM");

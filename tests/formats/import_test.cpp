@@ -35,7 +35,7 @@ formats::SourceCurve curve(const std::string& name, const char* time_unit, std::
 }
 
 Problem build(std::vector<formats::SourceCurve> curves, BuildOptions options = {}) {
-    formats::Dataset set{"t.csv", "table", "", std::move(curves), {}};
+    formats::Dataset set{"t.csv", "table", "", std::move(curves), {}, {}, {}};
     return build_problem(set, options);
 }
 
@@ -204,7 +204,8 @@ TEST(Summary, SaysWhereVelkorsLimitsCutTheProblem) {
     for (int c = 0; c < 17; ++c)
         curves.push_back(curve("c" + std::to_string(c), "s", t, s));
     const Problem p = build(curves);
-    const std::string text = import_summary({"t.csv", "table", "", {}, {}}, p, {1, 0, 1, 0, "m"});
+    const std::string text =
+        import_summary({"t.csv", "table", "", {}, {}, {}, {}}, p, {1, 0, 1, 0, "m"});
     EXPECT_NE(text.find("velkor reads the first 16 plot lines: it fits 16 of these 17 curves"),
               std::string::npos);
     EXPECT_NE(text.find("velkor reads 256 points per curve: curves of up to 300 points are cut"),

@@ -1,0 +1,217 @@
+#include "formats/plate_layout.h"
+
+#include <set>
+
+#include "formats/csv_records.h"
+#include "formats/plate_wells.h"
+#include "formats/source_kind.h"
+#include "formats/table_cells.h"
+#include "formats/text_encoding.h"
+
+namespace formats {
+
+namespace {
+
+enum class Role { well, s0, enzyme, measured, label };
+
+Role role_of(const std::string& header) {
+    const std::string name = split_label(header).name;
+    if (name == "well" || name == "wells" || name == "column") return Role::well;
+    if (name == "s0" || name == "substrate" || name == "s0 nominal") return Role::s0;
+    if (name == "enzyme" || name == "e0" || name == "e") return Role::enzyme;
+    if (name == "measured") return Role::measured;
+    return Role::label;
+}
+
+struct Column {
+    Role role;
+    std::string name;
+    std::optional<Unit> unit;
+};
+
+std::string at(const std::string& source, int line, const std::string& column) {
+    return source + ":" + std::to_string(line) + ": column '" + printable(column) + "'";
+}
+
+// A concentration cell: a number in the column's unit, or a number with its own unit.
+void read_amount(const std::string& cell, const Column& column, const std::string& where,
+                 const std::optional<Unit>& fallback, bool decimal_comma,
+                 std::optional<double>& value, std::optional<Unit>& unit) {
+    if (trimmed(cell).empty()) return;
+    const auto c = parse_concentration(cell, decimal_comma);
+    if (!c)
+        throw InputError(where + ": '" + printable(cell) +
+                         "' is not a concentration: expected a number, with or without a unit");
+    unit = c->unit ? c->unit : column.unit ? column.unit : fallback;
+    if (!unit)
+        throw InputError(where + ": '" + printable(cell) +
+                         "' has no unit: write it in the header ('" + column.name +
+                         " (uM)'), in the cell, or give --conc-unit");
+    value = c->value;
+}
+
+void read_measured(const std::string& cell, const std::string& where, LayoutEntry& e) {
+    const std::string text = lower_case(trimmed(cell));
+    if (text.empty()) return;
+    if (text == "substrate") {
+        e.measured = Measured::SUBSTRATE;
+        return;
+    }
+    if (text.rfind("product", 0) == 0) {
+        const std::string rest = trimmed(text.substr(7));
+        const auto n = rest.empty() ? std::optional<double>(1.0) : parse_number(rest, false);
+        if (n && *n > 0 && *n < 1e6) {
+            e.measured = Measured::PRODUCT;
+            e.stoichiometry = *n;
+            return;
+        }
+    }
+    throw InputError(where + ": '" + printable(cell) +
+                     "': expected substrate, product, or product with its stoichiometry "
+                     "('product 2')");
+}
+
+std::string column_or_name(const SourceCurve& c) {
+    return c.column.empty() ? c.name : c.column;
+}
+
+}  // namespace
+
+const LayoutEntry* PlateLayout::find(const std::string& well, const std::string& name) const {
+    if (!well.empty())
+        for (const LayoutEntry& e : entries)
+            if (e.well == well) return &e;
+    const std::string n = trimmed(name);
+    for (const LayoutEntry& e : entries)
+        if (e.name == n) return &e;
+    return nullptr;
+}
+
+PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
+                              const std::optional<Unit>& conc_unit) {
+    const DecodedText decoded = to_utf8(bytes, source);
+    require_text(decoded.text, source);
+    char separator = sniff_separator(decoded.text);
+    if (!separator) separator = ',';
+    const std::vector<Record> records = split_records(decoded.text, separator);
+    std::size_t first = 0;
+    while (first < records.size() && records[first].blank())
+        ++first;
+    if (first == records.size())
+        throw InputError(source + ": an empty layout: expected a header with a column 'well'");
+    const Record& header = records[first];
+    std::vector<Column> columns;
+    std::optional<std::size_t> well;
+    for (std::size_t c = 0; c < header.fields.size(); ++c) {
+        const std::string name = trimmed(header.fields[c]);
+        Column column{role_of(name), name, std::nullopt};
+        const std::string unit = split_label(name).unit;
+        if ((column.role == Role::s0 || column.role == Role::enzyme) && !unit.empty()) {
+            column.unit = concentration_unit(unit);
+            if (!column.unit)
+                throw InputError(at(source, header.line, name) + ": unknown concentration unit '" +
+                                 printable(unit) + "'");
+        }
+        if (column.role == Role::well) {
+            if (well)
+                throw InputError(at(source, header.line, name) +
+                                 ": a second column naming the wells");
+            well = c;
+        }
+        columns.push_back(column);
+    }
+    if (!well)
+        throw InputError(source + ":" + std::to_string(header.line) +
+                         ": no column 'well': expected one naming the data's wells or columns");
+    PlateLayout layout;
+    layout.source = source;
+    std::set<std::string> seen;
+    for (std::size_t i = first + 1; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (r.blank()) continue;
+        LayoutEntry e;
+        e.line = r.line;
+        e.name = *well < r.fields.size() ? trimmed(r.fields[*well]) : "";
+        if (e.name.empty())
+            throw InputError(at(source, r.line, columns[*well].name) + ": no well named");
+        e.well = canonical_well(e.name).value_or("");
+        if (!seen.insert(e.well.empty() ? e.name : e.well).second)
+            throw InputError(at(source, r.line, columns[*well].name) + ": '" + printable(e.name) +
+                             "' comes a second time");
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string cell = c < r.fields.size() ? r.fields[c] : "";
+            const std::string where = at(source, r.line, columns[c].name);
+            switch (columns[c].role) {
+                case Role::well:
+                    break;
+                case Role::s0:
+                    read_amount(cell, columns[c], where, conc_unit, separator != ',', e.s0,
+                                e.s0_unit);
+                    break;
+                case Role::enzyme:
+                    read_amount(cell, columns[c], where, conc_unit, separator != ',', e.enzyme,
+                                e.enzyme_unit);
+                    break;
+                case Role::measured:
+                    read_measured(cell, where, e);
+                    break;
+                case Role::label:
+                    if (!columns[c].name.empty())
+                        e.labels.push_back({columns[c].name, trimmed(cell)});
+                    break;
+            }
+        }
+        layout.entries.push_back(std::move(e));
+    }
+    if (layout.entries.empty())
+        throw InputError(source + ":" + std::to_string(header.line) +
+                         ": a header but no wells below it");
+    return layout;
+}
+
+void apply_layout(const PlateLayout& layout, Dataset& set,
+                  const std::function<bool(const SourceCurve&)>& chosen) {
+    for (const LayoutEntry& e : layout.entries) {
+        bool found = false;
+        for (const std::string& column : set.columns)
+            found = found || (!e.well.empty() && well_of_header(column) == e.well) ||
+                    trimmed(column) == e.name;
+        for (const SourceCurve& c : set.curves)
+            found = found || (!e.well.empty() && c.well == e.well) || column_or_name(c) == e.name;
+        if (!found)
+            throw InputError(layout.source + ":" + std::to_string(e.line) + ": well '" +
+                             printable(e.name) + "' is not a column of " + set.source);
+    }
+    std::vector<SourceCurve> kept;
+    for (SourceCurve& curve : set.curves) {
+        const LayoutEntry* e = layout.find(curve.well, column_or_name(curve));
+        if (e == nullptr) {
+            if (chosen(curve)) {
+                kept.push_back(std::move(curve));
+            } else {
+                set.curves_left_out.push_back("'" + curve.name + "': not in the layout " +
+                                              layout.source);
+            }
+            continue;
+        }
+        if (e->s0 && curve.nominal_from != "layout" && curve.nominal_from != "--s0") {
+            curve.nominal_s0 = e->s0_unit ? convert(*e->s0, *e->s0_unit, curve.conc) : *e->s0;
+            curve.nominal_from = "layout";
+        }
+        if (e->enzyme) {
+            curve.enzyme = e->enzyme;
+            curve.enzyme_unit = *e->enzyme_unit;
+        }
+        if (e->measured) {
+            curve.measured = *e->measured;
+            curve.stoichiometry = e->stoichiometry;
+        }
+        curve.labels.insert(curve.labels.end(), e->labels.begin(), e->labels.end());
+        kept.push_back(std::move(curve));
+    }
+    set.curves = std::move(kept);
+    set.notes.push_back("layout " + layout.source + ": " + std::to_string(layout.entries.size()) +
+                        " wells");
+}
+
+}  // namespace formats

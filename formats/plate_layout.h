@@ -1,0 +1,60 @@
+// A plate layout: what each well (or column) of a data file holds, in a small table of its own:
+//
+//   well,s0 (uM),enzyme (nM),measured,group
+//   A1,10,50,substrate,control
+//   A2,20,50,product 2,control
+//
+// Any separator the table reader sniffs. `well` names the data's columns: well names (A1, A01)
+// or column headers. Optional columns: `s0 (UNIT)` (the nominal S0), `enzyme (UNIT)`,
+// `measured` (`substrate`, or `product` with an optional stoichiometry: `product 2`); every
+// other column is a group label, kept in the layout's column order. A unit in a header applies
+// to its column; without one, --conc-unit.
+//
+// Applied to a dataset, each curve takes its entry's values (S0 from the layout is a nominal S0,
+// from "layout"); a well of the layout that the data lack is refused, and a curve the layout
+// does not name is left out with its reason (unless --wells chooses it). A file without a
+// header takes its column names from the `well` column, in order, after the time column.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/dataset.h"
+#include "formats/units.h"
+
+namespace formats {
+
+struct LayoutEntry {
+    int line = 0;
+    std::string name;  // as written in the `well` column
+    std::string well;  // the canonical well ("A1"), "" when `name` is no well name
+    std::optional<double> s0;
+    std::optional<Unit> s0_unit;
+    std::optional<double> enzyme;
+    std::optional<Unit> enzyme_unit;
+    std::optional<Measured> measured;
+    double stoichiometry = 1.0;
+    std::vector<std::pair<std::string, std::string>> labels;
+};
+
+struct PlateLayout {
+    std::string source;
+    std::vector<LayoutEntry> entries;
+
+    // The entry for a column: by well when both name one, else by the column's name.
+    const LayoutEntry* find(const std::string& well, const std::string& name) const;
+};
+
+// Throws InputError naming the layout file, the line and the column.
+PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
+                              const std::optional<Unit>& conc_unit);
+
+// Applies the layout to the curves (see above). `chosen` says whether --wells chose a curve
+// by name: one the layout does not name is then kept as it is.
+void apply_layout(const PlateLayout& layout, Dataset& set,
+                  const std::function<bool(const SourceCurve&)>& chosen);
+
+}  // namespace formats

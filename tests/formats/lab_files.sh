@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Lab files as they come (made by make_lab_files.py from curves of Km 50 uM, Vmax 5 uM/min):
+# each either imports into a folder that velkor fits to that Km, or is refused with status 2,
+# one line naming the trap, and nothing written.
+#
+#   lab_files.sh BIN_DIR
+set -u
+bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 "$here/make_lab_files.py" "$work/files" || exit 1
+cd "$work/files" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# fits KM FILE ARGS...: imported with status 0, velkor's Km within 0.1 % of KM (in the unit the
+# folder is written in); the summary must hold every line given after --says.
+fits() {
+    local km=$1 file=$2
+    shift 2
+    local args=() says=()
+    while [ $# -gt 0 ] && [ "$1" != --says ]; do args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && says=("$@")
+    local dir="$work/out-$file-$RANDOM"
+    "$bin/velkor-import" "$file" "${args[@]}" -o "$dir" >"$dir.out" 2>"$dir.err" ||
+        { fail "$file ${args[*]}: status $?: $(cat "$dir.err")"; return; }
+    for line in "${says[@]}"; do
+        grep -qF -- "$line" "$dir.out" || fail "$file: the summary does not say: $line"
+    done
+    (cd "$dir" && "$bin/velkor" -f params.txt >velkor.log 2>&1) || fail "$file: velkor status $?"
+    local got
+    got=$(tail -n 2 "$dir/velkor.log" | head -n 1)
+    python3 -c "import sys; sys.exit(abs($got - $km) > 1e-3 * $km)" ||
+        fail "$file ${args[*]}: Km $got, made with $km"
+}
+
+# refused FILE MESSAGE ARGS...: status 2, the one line "velkor-import: MESSAGE", nothing written.
+refused() {
+    local file=$1 message=$2
+    shift 2
+    local dir="$work/refused-$RANDOM"
+    "$bin/velkor-import" "$file" "$@" -o "$dir" >"$dir.out" 2>"$dir.err"
+    local status=$?
+    [ $status -eq 2 ] || fail "$file $*: status $status, expected 2"
+    [ -s "$dir.out" ] && fail "$file $*: wrote to standard output"
+    [ -e "$dir" ] && fail "$file $*: left a folder"
+    [ "$(grep -vc '^ \|^usage:' "$dir.err")" -eq 1 ] || fail "$file $*: not one line: $(cat "$dir.err")"
+    [ "$(head -n 1 "$dir.err")" = "velkor-import: $message" ] ||
+        fail "$file $*: said '$(head -n 1 "$dir.err")', expected '$message'"
+}
+
+FACTOR=(--signal-per-conc 0.00622)
+S0S=(--s0 25uM,50uM,100uM,200uM)
+
+# 1. EnzymeML units whose name and base units disagree.
+refused slip.json "slip.json: measurements[0].species_data[0].time_unit: unit 'min': its name says 60 s, its base units 600 s (scale 1 on second): a factor of 10 between them; give --units-from names or --units-from base"
+fits 0.05 slip.json --units-from names --says "unit 'mmole / l': 1 mM from its name (--units-from), not 0.1 mM"
+# 2. EnzymeML v1 archives; files of other kinds named as such.
+refused hcahas.omex "hcahas.omex: experiment.xml: unitDefinition 'u3': unit 'min': its name says 60 s, its base units 600 s (scale 1 on second): a factor of 10 between them; give --units-from names or --units-from base"
+fits 50 hcahas.omex --units-from names --says "EnzymeML v1 archive: experiment.xml, 4 measurements" \
+    "S0 200 uM (initConc), 21 points, measurement m3, 'S0 200 uM (s0_m3_1)'"
+refused unknown.bin "unknown.bin: not text (it holds NUL bytes): a file of an unknown kind; expected an EnzymeML document (JSON), an EnzymeML v1 archive (.omex), a workbook (.xlsx) or a table"
+refused notes.pdf "notes.pdf: a PDF document, not read"
+refused archive.zip "archive.zip: a ZIP archive holding neither xl/workbook.xml (a workbook) nor manifest.xml (an EnzymeML v1 archive): expected an EnzymeML document (JSON), an EnzymeML v1 archive (.omex), a workbook (.xlsx) or a table"
+# 3. UTF-16 with a byte-order mark (and the plate export it holds, item 4).
+for order in le be; do
+    fits 50 softmax-time-utf16$order.txt "${FACTOR[@]}" --blank B1 --layout softmax-layout.csv \
+        --says "SoftMax Pro text export: plate 'Kinetics' (line 2), TimeFormat, absorbance at 340 nm" \
+        "curve 'B2': not in the layout softmax-layout.csv" "A1.txt S0 25 uM (layout), 21 points"
+done
+# 4. Plate exports and workbooks.
+fits 50 softmax-plate-latin1.txt "${FACTOR[@]}" --s0 25uM,50uM,100uM --blank B2 \
+    --says "SoftMax Pro text export: plate 'Plate#1' (line 2), PlateFormat, absorbance at 340 nm"
+fits 50 gen5.txt "${FACTOR[@]}" "${S0S[@]}" --blank A5 \
+    --says "Gen5 text export: the table of read '340' (line 41)" \
+    "lines 63-64: reads planned but not taken (0:00:00, no values), not read"
+fits 0.05 skanit.xlsx --signal-per-conc 6.22 --blank "Blank1 (B01)" \
+    --says "SkanIt report sheet: the table at row 10" "column 'Reading' (a read counter) not read" \
+    "Un0001_A01.txt S0 0.025 mM (row 'conc [NADH] (mM)'), 21 points"
+fits 50 spark.xlsx "${FACTOR[@]}" "${S0S[@]}" --blank B1 \
+    --says "Tecan Spark result sheet: the table at row 21" "wide layout: times in column 'Time [s]', 4 curve columns"
+fits 50 gen5.xlsx "${FACTOR[@]}" "${S0S[@]}" --blank A5 --says "Gen5 workbook: the table at row 45"
+fits 50 magellan.xlsx "${FACTOR[@]}" "${S0S[@]}" --blank B1 --says "Magellan kinetic sheet: 21 cycles"
+refused two-sheets.xlsx "two-sheets.xlsx (sheet 'Notes'): no table: expected a header row and rows of at least two columns"
+fits 50 two-sheets.xlsx --sheet Kinetics --says "workbook, sheet 'Kinetics' (--sheet of 2)"
+# 5. Headers and columns.
+refused headerless.csv "headerless.csv:1: no header: the table's first row holds only numbers ('0.0', '25.0000', '50.0000', ...): name the columns with --columns time,NAME,... or give --layout"
+fits 50 headerless.csv --columns "time (min),25 uM,50 uM,100 uM,200 uM"
+refused copasi.txt "copasi.txt:1: no header, and 3 blocks of numbers separated by blank lines (the next at 13; experiments, as COPASI writes them): save one experiment as a table with a header row"
+refused copasi-headed.txt "copasi-headed.txt:24: the header of line 1 comes again: several experiments in one file (as COPASI writes them): save one experiment per file"
+refused copasi-one.txt "copasi-one.txt: columns '[S]' and '[P]' are species (COPASI's [X] notation), not curves of one substrate: choose the substrate's column with --wells" --time-unit min --conc-unit uM
+refused reading-counter.csv "reading-counter.csv:1: no time column: column 'Reading' counts the reads (1, 2, 3, ...), and no column is named as a time ('Time (s)')"
+refused numbered-rows.csv "numbered-rows.csv:1: no time column: column 'n' counts the reads (1, 2, 3, ...), and no column is named as a time ('Time (s)')"
+fits 0.05 units-in-headers.csv --says "rep3_umol_L.txt S0 0.05 mM (first point)"
+fits 50 empty-last-column.csv --says "curve '400 uM': an empty column (no value in any row)"
+fits 50 cut.csv --says "line 22: the file ends inside this row (4 of 5 fields, no line end): cut off, not read"
+# 6. Choosing wells.
+fits 50 plate96.csv --wells A1-A12,B3 --says "--wells A1-A12,B3: 12 of 25 curves chosen" \
+    "curve 'A10': an empty well (no value in any row)" "curve 'A11 (100 uM)': flat: no change beyond the noise"
+fits 50 plate96.csv --exclude H1-H12 --says "--exclude H1-H12: 12 curves left out" \
+    "curve 'Blank A9': a blank (named 'Blank A9')"
+refused plate96.csv "--wells: 'C1' names no curve of plate96.csv" --wells A1-A4,C1
+# 7. A signal under a concentration header.
+refused signal.csv "signal.csv: 'A1 (50 µM)': the first sample, 0.96 uM at 0 s, is 52.0833 times below S0 50 uM (header): the values look like a signal (absorbance, fluorescence), not a concentration: give --signal-per-conc F (or --s0-from first, if they are concentrations)"
+# 8. Data types as ontology terms; a document holding only the product's course.
+fits 50 pato.json --says "data type 'http://purl.obolibrary.org/obo/PATO_0000033' read as concentration"
+refused absorbance.json "absorbance.json: measurements[0].species_data[0].data_type: values are absorbance readings: give --signal-per-conc F (the signal per unit of concentration) to read them as concentrations"
+fits 50 absorbance.json "${FACTOR[@]}" --conc-unit uM
+refused product-only.json "product-only.json holds only the product's course (p1): product curves are fitted by the companions' experiment model, not yet by velkor-import"
+
+if [ $failures -eq 0 ]; then echo "lab files: all passed"; fi
+exit $((failures > 0))
