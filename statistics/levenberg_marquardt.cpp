@@ -314,6 +314,21 @@ double released(const Model& m, int j) {
     return LIMIT_TRY * concentration;
 }
 
+// Whether the undamped step from x carries constant j on towards its limit (up where
+// `upper`): then no optimum short of the limit is to be had from there.
+bool heads_for_limit(const Model& m, const std::vector<double>& x, const FreeConstants& free,
+                     int j, bool upper) {
+    LeastSquaresFit at;
+    at.x = x;
+    at.free = free;
+    at.at = linearise(m, x, free);
+    if (!at.at.defined) return true;
+    Stepper s{m, at};
+    double promise = 0.0;
+    const double d = s.step(GAUSS_NEWTON_DAMPING, promise)[j];
+    return upper ? d >= 0.0 : d <= 0.0;
+}
+
 }  // namespace
 
 LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
@@ -342,6 +357,12 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
         from[j] = to;
         FreeConstants with = fit.free;
         with[j] = true;
+        // A Michaelis constant's valley to first or zero order runs one way on these laws:
+        // released where the step heads for the limit again, it would walk the long valley
+        // back out for nothing. A divisor's profile may turn, so it is always tried.
+        const bool affinity =
+            m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY;
+        if (affinity && heads_for_limit(m, from, with, j, upper)) continue;
         LeastSquaresFit again = descend_from(m, from, with, false);
         if (!again.at.defined || !(again.at.rss < fit.at.rss)) continue;
         for (int k : fit.at_limit)

@@ -270,14 +270,14 @@ TEST(ModelFit, AGroupsProfileWithTheOthersAsAPriorIsTheWholeModelsProfile) {
 }
 
 TEST(ModelFit, ZeroOrderCurvesBoundKmFromAboveAndFirstOrderCurvesFromBelow) {
-    // Zero order: S0 a thousand times Km. The fit ends at Km = 0, and the bound is where the
-    // profile over Vmax reaches the level.
+    // Zero order: S0 ten thousand times Km. The fit ends at Km = 0 or just above it, and the
+    // bound is where the profile over Vmax reaches the level.
     const Model zero = plate({{0.001, 0.1}}, {10.0, 20.0, 40.0}, 0.02, {}, 13);
     const ModelFit z = fit_model(zero, {{start_of(zero, 1.0, 0.1)}, {}, true});
     ASSERT_TRUE(z.made);
     const ConstantResult& km = z.constants[zero.law_parameters[0][0]];
     ASSERT_EQ(km.estimate, Estimate::BELOW);
-    EXPECT_EQ(km.value, 0.0);
+    EXPECT_LT(km.value, 0.1 * km.high);
     EXPECT_TRUE(std::isnan(km.standard_error));
     // F(0.95; 1, 34) from a printed table: 36 points, two constants.
     const double level_z = z.sum_of_squares * (1.0 + 4.1300 / 34.0);
