@@ -5,15 +5,20 @@
 // a one-dimensional search. The data are Michaelis-Menten's closed form (tests/support), not the
 // engine's.
 #include "statistics/model_fit.h"
+#include "statistics/model_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "model/curve_residuals.h"
+#include "experiment/curves_model.h"
 #include "statistics/blocked_least_squares.h"
 #include "statistics/group_fits.h"
 #include "tests/support/michaelis_menten.h"
@@ -299,6 +304,69 @@ TEST(ModelFit, ZeroOrderCurvesBoundKmFromAboveAndFirstOrderCurvesFromBelow) {
     // Vmax / Km, the first-order rate constant, is determined.
     EXPECT_EQ(f.specificity[0].estimate, Estimate::VALUE);
     EXPECT_NEAR(f.specificity[0].value, 0.05, 3.0 * f.specificity[0].standard_error);
+}
+
+// Michaelis and Menten's 1913 curves, as the fit programs read them (every point after the
+// first compared).
+std::vector<MeasuredCurve> curves_of_1913() {
+    std::vector<MeasuredCurve> curves;
+    for (const char* name : {"s0_333mM.txt", "s0_167mM.txt", "s0_83.3mM.txt", "s0_41.6mM.txt",
+                             "s0_20.8mM.txt"}) {
+        std::ifstream in(std::string(VELKOR_SOURCE_DIR) + "/examples/mm1913/" + name);
+        MeasuredCurve c;
+        c.file = name;
+        bool first = true;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            double a = 0.0, b = 0.0;
+            if (first) {
+                words >> c.s0;
+                first = false;
+                continue;
+            }
+            words >> a >> b;
+            c.time.push_back(a);
+            c.value.push_back(b);
+            c.compared.push_back(c.time.size() > 1);
+        }
+        curves.push_back(c);
+    }
+    return curves;
+}
+
+TEST(ModelFit, EveryIntervalEndIsWhereAFreshProfileReachesTheLevel) {
+    // Each law of the comparison on the 1913 data: at each end of each interval the profile,
+    // minimised afresh from the optimum, is at the level; a hundredth inside, below it.
+    const std::vector<MeasuredCurve> curves = curves_of_1913();
+    const struct {
+        const char* law;
+        std::vector<double> start;
+    } laws[] = {{"michaelis_menten_law", {30.0, 0.76}},
+                {"product_inhibition_law", {30.0, 0.76, 176.9}},
+                {"enzyme_inactivation_law", {30.0, 0.76, 0.00073}},
+                {"substrate_inhibition_law", {30.0, 0.76, 176.9}}};
+    for (const auto& l : laws) {
+        const Model m = curves_model(*law_with_id(l.law), curves);
+        const ModelFit fit = fit_model(m, {{start_values(m, l.start)}, {}, true});
+        ASSERT_TRUE(fit.made && fit.converged) << l.law;
+        // F(0.95; 1, n - k) = t(0.975; n - k)^2, t from a printed table: n = 31.
+        const double t = fit.k == 2 ? 2.045230 : 2.048407;
+        const double f = t * t;
+        const double level = fit.sum_of_squares * (1.0 + f / (fit.n - fit.k));
+        for (int j : m.law_parameters[0]) {
+            const ConstantResult& c = fit.constants[j];
+            ASSERT_EQ(c.estimate, Estimate::VALUE) << l.law << " " << parameter_label(m, j);
+            for (double end : {c.low, c.high}) {
+                const double inside = c.value + 0.99 * (end - c.value);
+                std::vector<double> none(m.size(), 0.0);
+                ModelProfile fresh(m, fit.x, fit.optimum.free, none, j);
+                EXPECT_NEAR(fresh(end) / level, 1.0, 1e-6) << l.law << " " << parameter_label(m, j) << " at " << end;
+                ModelProfile fresh_inside(m, fit.x, fit.optimum.free, none, j);
+                EXPECT_LT(fresh_inside(inside), level) << l.law << " " << parameter_label(m, j);
+            }
+        }
+    }
 }
 
 }  // namespace
