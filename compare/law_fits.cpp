@@ -40,7 +40,7 @@ LawFit law_fit(const FitReport& r) {
         f.estimates.push_back(estimate_word(c.estimate));
     }
     f.k = r.free_fit.k;
-    f.n = r.free_model.points();
+    f.n = r.model.points();
     f.sum_of_squares = r.free_fit.made ? r.free_fit.sum_of_squares : std::nan("");
     f.residual_test_p = r.free_fit.runs.made ? r.free_fit.runs.p_value : std::nan("");
     for (const CurveResult& curve : r.curves)
@@ -66,9 +66,9 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
             r.ranges.constant_min.push_back(laws[l].third.low);
             r.ranges.constant_max.push_back(laws[l].third.high);
         }
-        r.model = r.free_model = curves_model(r.law, curves);
+        r.model = curves_model(r.law, curves);
         r.curves = curve_rows(curves);
-        fit_free_only(r, {start_values(r.free_model, law_start(r.law, r.ranges))});
+        fit_free_only(r, {start_values(r.model, law_start(r.law, r.ranges))});
     });
     std::vector<LawFit> fits;
     for (const FitReport& r : reports)

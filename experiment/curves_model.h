@@ -30,8 +30,7 @@ Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
 // groups of `choices.by`. Throws formats::InputError naming what does not fit: a curve the
 // description does not know, a label a curve lacks, a factor to fit with no signal read.
 Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
-                       const ExperimentDescription* description,
-                       const ExperimentChoices& choices);
+                       const ExperimentDescription* description, const ExperimentChoices& choices);
 
 // A start of the law's constants for a fit: the ranges' midpoints where the law has as many
 // constants as the ranges give; a further constant from `further` (its midpoint).

@@ -51,9 +51,12 @@ json curve_json(const CurveRecord& c) {
              {{"what", product ? "product" : "substrate"},
               {"stoichiometry", c.stoichiometry},
               {"species_id", text_or_null(c.product_species)}}},
-            {"signal", c.signal ? json{{"factor", c.signal->factor}, {"blank", c.signal->blank}}
-                                : json()},
-            {"s0", {{"nominal", c.s0}, {"from", c.s0_from}, {"first_sample", number_or_null(c.first_sample)}}},
+            {"signal",
+             c.signal ? json{{"factor", c.signal->factor}, {"blank", c.signal->blank}} : json()},
+            {"s0",
+             {{"nominal", c.s0},
+              {"from", c.s0_from},
+              {"first_sample", number_or_null(c.first_sample)}}},
             {"enzyme", number_or_null(c.enzyme)},
             {"groups", groups},
             {"points", c.points},
@@ -130,7 +133,8 @@ struct Reader {
         c.point_0_added = boolean(j, field, "point_0_added");
         const json& measured = member(j, field, "measured");
         const std::string what = text(measured, field + ".measured", "what");
-        if (what != "substrate" && what != "product") fault(field + ".measured.what", "substrate or product");
+        if (what != "substrate" && what != "product")
+            fault(field + ".measured.what", "substrate or product");
         c.measured = what == "product" ? formats::Measured::PRODUCT : formats::Measured::SUBSTRATE;
         c.stoichiometry = number(measured, field + ".measured", "stoichiometry");
         if (!(c.stoichiometry > 0.0)) fault(field + ".measured.stoichiometry", "a number above 0");
@@ -139,7 +143,8 @@ struct Reader {
         if (!signal.is_null()) {
             c.signal = SignalRecord{number(signal, field + ".signal", "factor"),
                                     number(signal, field + ".signal", "blank")};
-            if (!(c.signal->factor != 0.0)) fault(field + ".signal.factor", "a number other than 0");
+            if (!(c.signal->factor != 0.0))
+                fault(field + ".signal.factor", "a number other than 0");
         }
         const json& s0 = member(j, field, "s0");
         c.s0 = number(s0, field + ".s0", "nominal");
@@ -147,7 +152,8 @@ struct Reader {
         c.s0_from = text(s0, field + ".s0", "from");
         c.first_sample = optional_number(s0, field + ".s0", "first_sample");
         c.enzyme = optional_number(j, field, "enzyme");
-        if (c.enzyme && !(*c.enzyme > 0.0)) fault(field + ".enzyme", "a concentration above 0, or null");
+        if (c.enzyme && !(*c.enzyme > 0.0))
+            fault(field + ".enzyme", "a concentration above 0, or null");
         const json& groups = member(j, field, "groups");
         if (!groups.is_object()) fault(field + ".groups", "an object of label columns and values");
         for (const auto& [column, value] : groups.items()) {
@@ -155,7 +161,8 @@ struct Reader {
             c.groups.emplace_back(column, value.get<std::string>());
         }
         const json& points = member(j, field, "points");
-        if (!points.is_number_integer() || points.get<long long>() < 0 || points.get<long long>() > 1 << 20)
+        if (!points.is_number_integer() || points.get<long long>() < 0 ||
+            points.get<long long>() > 1 << 20)
             fault(field + ".points", "a whole number of points");
         c.points = points.get<int>();
         const json& left_out = member(j, field, "left_out");
@@ -195,28 +202,27 @@ std::string experiment_text(const ExperimentDescription& d) {
     json curves = json::array();
     for (const CurveRecord& c : d.curves)
         curves.push_back(curve_json(c));
-    const json j = {
-        {"format", "velkor experiment"},
-        {"version", d.version},
-        {"written_by", d.written_by},
-        {"source",
-         {{"file", d.source.file},
-          {"kind", d.source.kind},
-          {"format", text_or_null(d.source.format)},
-          {"species_id", text_or_null(d.source.species_id)},
-          {"bytes", d.source.bytes},
-          {"crc32", d.source.crc32}}},
-        {"concentration", concentration_unit(d.concentration)},
-        {"time", time_unit(d.time)},
-        {"enzyme", d.enzyme.known() ? concentration_unit(d.enzyme) : json()},
-        {"curves", curves},
-        {"curves_left_out", d.curves_left_out},
-        {"estimate",
-         {{"method", d.estimate.method},
-          {"km", d.estimate.km},
-          {"km_standard_error", number_or_null(d.estimate.km_standard_error)},
-          {"vmax", d.estimate.vmax},
-          {"vmax_standard_error", number_or_null(d.estimate.vmax_standard_error)}}}};
+    const json j = {{"format", "velkor experiment"},
+                    {"version", d.version},
+                    {"written_by", d.written_by},
+                    {"source",
+                     {{"file", d.source.file},
+                      {"kind", d.source.kind},
+                      {"format", text_or_null(d.source.format)},
+                      {"species_id", text_or_null(d.source.species_id)},
+                      {"bytes", d.source.bytes},
+                      {"crc32", d.source.crc32}}},
+                    {"concentration", concentration_unit(d.concentration)},
+                    {"time", time_unit(d.time)},
+                    {"enzyme", d.enzyme.known() ? concentration_unit(d.enzyme) : json()},
+                    {"curves", curves},
+                    {"curves_left_out", d.curves_left_out},
+                    {"estimate",
+                     {{"method", d.estimate.method},
+                      {"km", d.estimate.km},
+                      {"km_standard_error", number_or_null(d.estimate.km_standard_error)},
+                      {"vmax", d.estimate.vmax},
+                      {"vmax_standard_error", number_or_null(d.estimate.vmax_standard_error)}}}};
     return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -242,7 +248,8 @@ ExperimentDescription read_experiment(const std::string& text, const std::string
     d.source.format = r.text(source, "source", "format", true);
     d.source.species_id = r.text(source, "source", "species_id", true);
     const json& bytes = r.member(source, "source", "bytes");
-    if (!bytes.is_number_integer() || bytes.get<long long>() < 0) r.fault("source.bytes", "a whole number");
+    if (!bytes.is_number_integer() || bytes.get<long long>() < 0)
+        r.fault("source.bytes", "a whole number");
     d.source.bytes = bytes.get<long long>();
     d.source.crc32 = r.text(source, "source", "crc32");
     d.concentration = r.unit(j, "", "concentration", "mol_per_litre");

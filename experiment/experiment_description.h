@@ -31,9 +31,9 @@ constexpr int EXPERIMENT_VERSION = 1;
 constexpr const char* EXPERIMENT_FILE = "experiment.json";
 
 struct SourceRecord {
-    std::string file;       // as named on the import's command line
-    std::string kind;       // "enzymeml", "table", ...
-    std::string format;     // the layout recognised, for people
+    std::string file;        // as named on the import's command line
+    std::string kind;        // "enzymeml", "table", ...
+    std::string format;      // the layout recognised, for people
     std::string species_id;  // EnzymeML: the substrate
     // Of the source's bytes, so that --enzymeml writes back into this document and no other:
     // their number and their CRC-32 (Boost.CRC), in hex.

@@ -49,6 +49,16 @@ json equation(const FitForDocument& fit) {
             {"variables", variables}};
 }
 
+json observation(const ObservationEquation& o) {
+    json variables = json::array();
+    for (const std::string& v : o.variables)
+        variables.push_back({{"id", v}, {"name", v}, {"symbol", v}});
+    return {{"species_id", o.species_id},
+            {"equation", o.equation},
+            {"equation_type", "assignment"},
+            {"variables", variables}};
+}
+
 void add_course(json& measurements, const SimulatedCourse& course, const std::string& species) {
     const auto m = std::find_if(measurements.begin(), measurements.end(), [&](const json& x) {
         return x.is_object() && x.contains("id") && x["id"] == course.measurement_id;
@@ -93,6 +103,16 @@ json write_enzymeml(const json& source, const FitForDocument& fit) {
                                    }),
                     equations.end());
     equations.push_back(equation(fit));
+    for (const ObservationEquation& o : fit.observations) {
+        equations.erase(std::remove_if(equations.begin(), equations.end(),
+                                       [&](const json& e) {
+                                           return of_species(e, o.species_id) &&
+                                                  e.contains("equation_type") &&
+                                                  e["equation_type"] == "assignment";
+                                       }),
+                        equations.end());
+        equations.push_back(observation(o));
+    }
     json& parameters = list(doc, "parameters");
     for (const FittedConstant& c : fit.constants) {
         parameters.erase(std::remove_if(parameters.begin(), parameters.end(),
@@ -105,7 +125,8 @@ json write_enzymeml(const json& source, const FitForDocument& fit) {
     }
     json& measurements = list(doc, "measurements");
     for (const SimulatedCourse& course : fit.courses)
-        add_course(measurements, course, fit.species_id);
+        add_course(measurements, course,
+                   course.species_id.empty() ? fit.species_id : course.species_id);
     return doc;
 }
 

@@ -2,7 +2,8 @@
 //
 // Everything the source held is kept, unknown keys included. Added, each replacing an entry
 // of the same kind that an earlier write left:
-//   equations     an "ode" equation for the substrate: species_id, equation, variables
+//   equations     an "ode" equation for the substrate: species_id, equation, variables; an
+//                 "assignment" for each species observed through it (a product)
 //   parameters    one per constant (same id: replaced)
 //   measurements  per simulated course, a species_data entry of the substrate with
 //                 is_simulated true, in the units of the measured entry it stands beside
@@ -27,7 +28,15 @@ struct FittedConstant {
 
 struct SimulatedCourse {
     std::string measurement_id;
+    std::string species_id;          // the species whose course it is; empty: the substrate
     std::vector<double> time, data;  // in the units of the measured course
+};
+
+// How a measured species follows from the model: an assignment, `species_id` = `equation`
+// (a product's n (S0 - S), say), in the variables named.
+struct ObservationEquation {
+    std::string species_id, equation;
+    std::vector<std::string> variables;
 };
 
 struct FitForDocument {
@@ -35,6 +44,7 @@ struct FitForDocument {
     std::string equation;  // right-hand side of d(species)/dt, e.g. "-v_max * s1 / (K_M + s1)"
     std::vector<FittedConstant> constants;
     std::vector<SimulatedCourse> courses;
+    std::vector<ObservationEquation> observations;
 };
 
 // Throws InputError when a course names a measurement (or its substrate entry) the document

@@ -53,7 +53,7 @@ void check_import(const ImportResult& r) {
     std::set<std::string> names;
     for (const ProblemCurve& c : r.problem.curves) {
         require(safe_name(c.file) && names.insert(formats::lower_case(c.file)).second);
-        require(c.file != "params.txt" && c.file != "import.json");
+        require(c.file != "params.txt" && c.file != "experiment.json");
         require(c.s0 > 0 && std::isfinite(c.s0));
         require(c.points.size() >= 2 && c.points.size() <= MAX_POINTS);
         require(c.points[0].time == 0.0 && c.points[1].time >= FIRST_GAP - 1e-9);

@@ -8,10 +8,9 @@
 #include "formats/table_reader.h"
 #include "formats/workbook.h"
 #include "import/curve_files.h"
-#include "import/import_record.h"
+#include "import/experiment_record.h"
 #include "import/import_summary.h"
 #include "import/parameter_text.h"
-#include "import/product_curves.h"
 #include "import/provisional_fit.h"
 
 namespace velkor_import {
@@ -93,11 +92,11 @@ formats::Dataset read_source(const std::string& bytes, const ImportOptions& opti
 }
 
 ImportResult run_import(const std::string& bytes, const ImportOptions& options) {
-    return finish_import(read_source(bytes, options), options);
+    return finish_import(read_source(bytes, options), options, bytes);
 }
 
-ImportResult finish_import(formats::Dataset set, const ImportOptions& options) {
-    refuse_product_curves(set);
+ImportResult finish_import(formats::Dataset set, const ImportOptions& options,
+                           const std::string& bytes) {
     ImportResult r;
     r.set = std::move(set);
     r.problem = build_problem(r.set, options.build);
@@ -107,10 +106,8 @@ ImportResult finish_import(formats::Dataset set, const ImportOptions& options) {
     r.files.emplace_back("params.txt", parameter_file_text(r.problem, r.fit, options.source));
     for (const ProblemCurve& curve : r.problem.curves)
         r.files.emplace_back(curve.file, curve_file_text(curve, r.problem));
-    r.files.emplace_back("import.json",
-                         import_record(r.set, r.problem, r.fit)
-                                 .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                             "\n");
+    r.files.emplace_back(EXPERIMENT_FILE,
+                         experiment_text(experiment_record(r.set, r.problem, r.fit, bytes)));
     r.summary = import_summary(r.set, r.problem, r.fit);
     return r;
 }

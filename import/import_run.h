@@ -20,7 +20,7 @@ struct ImportResult {
     formats::Dataset set;
     Problem problem;
     FreeFit fit;
-    Files files;  // params.txt, the curve files, import.json
+    Files files;  // params.txt, the curve files, experiment.json
     std::string summary;
 };
 
@@ -29,6 +29,8 @@ ImportResult run_import(const std::string& bytes, const ImportOptions& options);
 // The source read into curves, the layout and the choice of wells applied.
 formats::Dataset read_source(const std::string& bytes, const ImportOptions& options);
 // The steps after reading: the problem, its files and the summary.
-ImportResult finish_import(formats::Dataset set, const ImportOptions& options);
+// `bytes`: the source's, for the checksum the description records.
+ImportResult finish_import(formats::Dataset set, const ImportOptions& options,
+                           const std::string& bytes = "");
 
 }  // namespace velkor_import

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         for (std::string line; std::getline(summary, line);)
             std::cout << formats::printable(line) << std::endl;
         std::cout << "wrote " << options.output << ": params.txt, " << result.problem.curves.size()
-                  << " curve files, import.json" << std::endl;
+                  << " curve files, experiment.json" << std::endl;
     } catch (const UsageError& e) {
         return fail(2, e.what(), true);
     } catch (const formats::InputError& e) {

@@ -2,7 +2,9 @@
 // every time on the 0.01 grid, and a record of every decision a later step must undo.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/dataset.h"
@@ -40,6 +42,18 @@ struct ProblemCurve {
     std::string s0_warning;      // the first sample far from the nominal S0, for the summary
     std::vector<Point> points;   // point 0 first
     std::vector<formats::LeftOut> left_out;
+
+    // What was measured, as the experiment's description records it. A product's values are
+    // written as the substrate's, S0 - P / n, so that velkor can fit them.
+    formats::Measured measured = formats::Measured::SUBSTRATE;
+    double stoichiometry = 1.0;
+    std::string product_species;
+    std::optional<double> signal_factor;  // per unit of the source's concentration
+    double blank = 0.0;
+    std::optional<double> first_sample;  // output units, as written (S0 - P / n for a product)
+    std::optional<double> enzyme;        // in the problem's concentration unit
+    std::string well;
+    std::vector<std::pair<std::string, std::string>> labels;
 };
 
 struct Problem {

@@ -84,6 +84,18 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
         why = "no point read";
         return false;
     }
+    if (source.measured == formats::Measured::PRODUCT) {
+        // velkor fits the substrate: a product's course is written as S0 - P / n, which only
+        // the nominal S0 makes from it.
+        if (!source.nominal_s0 || from == S0From::first) {
+            why =
+                "a product's course, whose S0 must be given (EnzymeML: the substrate's "
+                "initial concentration; tables: the header, --s0 or the layout)";
+            return false;
+        }
+        for (formats::SourcePoint& p : points)
+            p.value = *source.nominal_s0 - p.value / source.stoichiometry;
+    }
     const bool nominal = source.nominal_s0 && from == S0From::nominal;
     const formats::Conversion to_output(source.conc, conc);
     // Beyond 1e100 no concentration is measured, and the estimate's sums would overflow.
@@ -128,6 +140,7 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
     }
     for (const formats::SourcePoint& p : points)
         curve.points.push_back({p.time - curve.time_shift, value(p.value, p.place), p.place});
+    if (!points.empty()) curve.first_sample = value(points[0].value, points[0].place);
     if (!(curve.s0 > 0.0)) {
         why = "S0 " + number_text(curve.s0) + " (" + curve.s0_from + ") is not above 0";
         return false;
@@ -157,6 +170,15 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
         curve.source_conc = source.conc;
         curve.source_time = source.time;
         curve.left_out = source.left_out;
+        curve.measured = source.measured;
+        curve.stoichiometry = source.stoichiometry;
+        curve.product_species = source.product_species;
+        curve.signal_factor = source.signal_factor;
+        curve.blank = source.blank;
+        curve.well = source.well;
+        curve.labels = source.labels;
+        if (source.enzyme && source.enzyme_unit.known())
+            curve.enzyme = formats::convert(*source.enzyme, source.enzyme_unit, problem.conc);
         std::string why;
         if (set_origin(source, set.source, problem.conc, options.s0_from, curve, why)) {
             problem.curves.push_back(std::move(curve));

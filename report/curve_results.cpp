@@ -1,14 +1,11 @@
 #include "report/curve_results.h"
 
-#include "report/curve_statistics.h"
-
 #include <cmath>
 #include <limits>
 
+#include "report/curve_statistics.h"
 #include "simulation/objective.h"
 #include "simulation/workspace.h"
-
-
 
 void fill_curves(const Evaluation& at_fit, FitReport& report) {
     const PlotSet& plots = *fit_workspace.plot_set;

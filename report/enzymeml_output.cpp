@@ -1,6 +1,6 @@
 #include "report/enzymeml_output.h"
 
-#include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +14,16 @@
 namespace {
 
 using nlohmann::json;
+
+// The fit written back: the experiment's where it has one (kcat, a product, nuisances), else
+// the free fit.
+const Model& model_of(const FitReport& r) {
+    return r.has_experiment() ? r.experiment_model : r.model;
+}
+
+const ModelFit& fit_of(const FitReport& r) {
+    return r.has_experiment() ? r.experiment_fit : r.free_fit;
+}
 
 bool read_text(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -47,33 +57,141 @@ std::string equation_for(const std::string& text, const std::string& species) {
     return out;
 }
 
-double number(const json& j, const char* key) {
-    return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
+// An id EnzymeML can use as a symbol: letters, digits and '_'.
+std::string symbol(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += is_name_character(c) ? c : '_';
+    return out;
 }
 
-// The exact curves at the free fit, each in its source's units.
-std::vector<formats::SimulatedCourse> courses(const FitReport& report, const json& record) {
-    const double conc = number(record["concentration"], "mol_per_litre");
-    const double time = number(record["time"], "seconds");
+// The source is the very document imported: the same number of bytes, the same CRC-32.
+bool same_source(const std::string& text, const SourceRecord& record, const std::string& source,
+                 std::string& error) {
+    if (static_cast<long long>(text.size()) == record.bytes && crc32_hex(text) == record.crc32)
+        return true;
+    error = source +
+            " is not the document this problem was imported from: " + std::string(EXPERIMENT_FILE) +
+            " records '" + record.file + "', " + std::to_string(record.bytes) + " bytes, CRC-32 " +
+            record.crc32 + "; this one has " + std::to_string(text.size()) + " bytes, CRC-32 " +
+            crc32_hex(text) + ". Give the document that was imported, or import this one";
+    return false;
+}
+
+// The exact curves at the free fit, each of what was measured, in its source's units.
+std::vector<formats::SimulatedCourse> courses(const FitReport& report,
+                                              const ExperimentDescription& d) {
     std::vector<formats::SimulatedCourse> all;
-    for (std::size_t p = 0; p < report.curves.size() && p < record["curves"].size(); ++p) {
-        const json& r = record["curves"][p];
+    for (std::size_t p = 0; p < report.curves.size() && p < d.curves.size(); ++p) {
+        const CurveRecord& r = d.curves[p];
         formats::SimulatedCourse course;
-        course.measurement_id = r.value("measurement_id", "");
-        const double source_conc = number(r["source_concentration"], "mol_per_litre");
-        const double source_time = number(r["source_time"], "seconds");
-        const double shift = number(r, "time_shift");
+        course.measurement_id = r.measurement_id;
+        if (r.measured == formats::Measured::PRODUCT) course.species_id = r.product_species;
         const std::vector<double> times = drawn_times(report.curves[p]);
         std::vector<double> model_times;
         for (double t : times)
             model_times.push_back(t - times.front());
         const std::vector<double> values =
-            curve_values(report.free_model, static_cast<int>(p), report.free_fit.x, model_times);
+            curve_values(model_of(report), static_cast<int>(p), fit_of(report).x, model_times);
         for (std::size_t i = 0; i < times.size(); ++i) {
-            course.time.push_back(times[i] * time / source_time + shift);
-            course.data.push_back(values[i] * conc / source_conc);
+            course.time.push_back(times[i] * d.time.factor / r.source_time.factor + r.time_shift);
+            course.data.push_back(values[i] * d.concentration.factor /
+                                  r.source_concentration.factor);
         }
         all.push_back(course);
+    }
+    return all;
+}
+
+formats::FittedConstant constant(const std::string& id, const ConstantResult& c) {
+    formats::FittedConstant f;
+    f.id = f.name = symbol(id);
+    f.value = c.value;
+    // A constant the data bound on one side only has no standard error to give.
+    if (c.estimate == Estimate::VALUE) f.standard_error = c.standard_error;
+    return f;
+}
+
+// The law's constants of each group (suffixed by the group where there are several), their
+// specificity, and the nuisances: each measurement's S0 and baseline, the dead time, the
+// signal's factor.
+std::vector<formats::FittedConstant> constants(const FitReport& report,
+                                               const ExperimentDescription& d) {
+    const Model& m = model_of(report);
+    std::vector<formats::FittedConstant> all;
+    const formats::Unit& conc = d.concentration;
+    for (std::size_t g = 0; g < m.groups.size(); ++g) {
+        const std::string suffix = m.groups.size() > 1 ? "_" + m.groups[g] : "";
+        for (std::size_t j = 0; j < m.law_parameters[g].size(); ++j) {
+            const int p = m.law_parameters[g][j];
+            formats::FittedConstant c =
+                constant(m.parameters[p].name + suffix, fit_of(report).constants[p]);
+            if (g == 0 && m.groups.size() == 1) {
+                c.lower_bound = report.ranges.constant_min[j];
+                c.upper_bound = report.ranges.constant_max[j];
+                c.initial_value = report.ranges.midpoint(static_cast<int>(j));
+            }
+            const ConstantRole role = report.law.constants[j].role;
+            if (role == ConstantRole::AFFINITY || role == ConstantRole::DIVISOR)
+                c.unit = formats::unit_definition(conc, d.time, 0);
+            else if (role == ConstantRole::MAXIMAL_RATE && !m.options.kcat)
+                c.unit = formats::unit_definition(conc, d.time, -1);
+            all.push_back(c);
+        }
+        const ConstantResult& ratio = fit_of(report).specificity[g];
+        if (ratio.estimate != Estimate::HELD)
+            all.push_back(
+                constant((m.options.kcat ? "kcat_" : "Vmax_") + report.name(0) + suffix, ratio));
+    }
+    for (std::size_t c = 0; c < m.curves.size() && c < d.curves.size(); ++c) {
+        const std::string of =
+            d.curves[c].measurement_id.empty() ? d.curves[c].file : d.curves[c].measurement_id;
+        if (m.s0_parameter[c] >= 0)
+            all.push_back(constant("S0_" + of, fit_of(report).constants[m.s0_parameter[c]]));
+        if (m.baseline_parameter[c] >= 0)
+            all.push_back(
+                constant("baseline_" + of, fit_of(report).constants[m.baseline_parameter[c]]));
+    }
+    if (m.dead_time_parameter >= 0)
+        all.push_back(constant("t0", fit_of(report).constants[m.dead_time_parameter]));
+    return all;
+}
+
+// The signal's factor, where the values were read as a signal: as given, or fitted (the fit
+// moves it relative to the factor given).
+void add_signal_factor(const FitReport& report, const ExperimentDescription& d,
+                       std::vector<formats::FittedConstant>& all) {
+    for (const CurveRecord& r : d.curves) {
+        if (!r.signal) continue;
+        formats::FittedConstant f;
+        f.id = f.name = "signal_factor";
+        f.value = r.signal->factor;
+        const int phi = model_of(report).factor_parameter;
+        if (phi >= 0) {
+            const ConstantResult& c = fit_of(report).constants[phi];
+            f.value *= c.value;
+            if (c.estimate == Estimate::VALUE)
+                f.standard_error = r.signal->factor * c.standard_error;
+        }
+        all.push_back(f);
+        return;
+    }
+}
+
+// A product observed: P = n (S0 - S), for each product species measured.
+std::vector<formats::ObservationEquation> observations(const ExperimentDescription& d,
+                                                       const std::string& substrate) {
+    std::vector<formats::ObservationEquation> all;
+    for (const CurveRecord& r : d.curves) {
+        if (r.measured != formats::Measured::PRODUCT || r.product_species.empty()) continue;
+        bool seen = false;
+        for (const formats::ObservationEquation& o : all)
+            seen = seen || o.species_id == r.product_species;
+        if (seen) continue;
+        std::ostringstream n;
+        n << r.stoichiometry;
+        all.push_back(
+            {r.product_species, n.str() + " * (S0 - " + substrate + ")", {"S0", substrate}});
     }
     return all;
 }
@@ -81,56 +199,38 @@ std::vector<formats::SimulatedCourse> courses(const FitReport& report, const jso
 }  // namespace
 
 bool enzymeml_document(const FitReport& report, const std::string& source,
-                       const std::string& parameter_file, std::string& document,
+                       const std::string& /*parameter_file*/, std::string& document,
                        std::string& error) {
-    const std::filesystem::path folder = std::filesystem::path(parameter_file).parent_path();
-    const std::string record_path = (folder / "import.json").string();
-    std::string text, record_text;
+    if (!report.experiment) {
+        error = std::string("--enzymeml needs the experiment's description ") + EXPERIMENT_FILE +
+                " beside the parameter file: a problem made by velkor-import";
+        return false;
+    }
+    const ExperimentDescription& d = *report.experiment;
+    std::string text;
     if (!read_text(source, text)) {
         error = "cannot read the EnzymeML document " + source;
         return false;
     }
-    if (!read_text(record_path, record_text)) {
-        error = "cannot read " + record_path +
-                ", the record velkor-import writes beside the "
-                "parameter file: --enzymeml needs a problem made by velkor-import";
+    if (!same_source(text, d.source, source, error)) return false;
+    if (!fit_of(report).made) {
+        error = "the free fit was not made: nothing to write back";
+        return false;
+    }
+    if (d.curves.size() != report.curves.size()) {
+        error = std::string(EXPERIMENT_FILE) + " names " + std::to_string(d.curves.size()) +
+                " curves, the parameter file " + std::to_string(report.curves.size());
         return false;
     }
     try {
         const json doc = formats::parse_enzymeml(text, source);
-        const json record = json::parse(record_text);
-        if (!report.free_fit.made || record["curves"].size() != report.curves.size()) {
-            error = report.free_fit.made
-                        ? record_path + " names " + std::to_string(record["curves"].size()) +
-                              " curves, the parameter file " + std::to_string(report.curves.size())
-                        : "the free fit was not made: nothing to write back";
-            return false;
-        }
         formats::FitForDocument fit;
-        fit.species_id = record["source"].value("species_id", "");
+        fit.species_id = d.source.species_id;
         fit.equation = equation_for(report.law.equation, fit.species_id);
-        const formats::Unit conc{record["concentration"].value("name", ""),
-                                 number(record["concentration"], "mol_per_litre")};
-        const formats::Unit time{record["time"].value("name", ""),
-                                 number(record["time"], "seconds")};
-        for (int j = 0; j < report.constant_count(); ++j) {
-            formats::FittedConstant c;
-            c.id = c.name = report.name(j);
-            c.value = report.free(j).value;
-            // A constant the data bound on one side only has no standard error to give.
-            if (report.free(j).estimate == Estimate::VALUE)
-                c.standard_error = report.free(j).standard_error;
-            c.lower_bound = report.ranges.constant_min[j];
-            c.upper_bound = report.ranges.constant_max[j];
-            c.initial_value = report.ranges.midpoint(j);
-            const ConstantRole role = report.law.constants[j].role;
-            if (role == ConstantRole::AFFINITY || role == ConstantRole::DIVISOR)
-                c.unit = formats::unit_definition(conc, time, 0);
-            else if (role == ConstantRole::MAXIMAL_RATE)
-                c.unit = formats::unit_definition(conc, time, -1);
-            fit.constants.push_back(c);
-        }
-        fit.courses = courses(report, record);
+        fit.constants = constants(report, d);
+        add_signal_factor(report, d, fit.constants);
+        fit.observations = observations(d, fit.species_id);
+        fit.courses = courses(report, d);
         document =
             formats::write_enzymeml(doc, fit).dump(2, ' ', false, json::error_handler_t::replace) +
             "\n";

@@ -5,8 +5,9 @@
 // measurement data with is_simulated true, in the source's units. The figures EnzymeML has
 // no place for (profile intervals, correlations, the residual test) stay in PREFIX.json.
 //
-// The import's record, import.json beside the parameter file, says which measurement and
-// species each curve file is, the units and the time shift.
+// The experiment's description, experiment.json beside the parameter file, says which
+// measurement and species each curve file is, what was measured, the units and the time
+// shift; and the source's checksum: a document other than the one imported is refused.
 #pragma once
 
 #include <string>

@@ -114,14 +114,22 @@ void fit_free_exactly(FitReport& r) {
     const std::vector<double> mid = law_start(r.law, r.ranges);
     // From the midpoints and from the held optimum: the free fit contains the held one, so
     // it never ends above it.
-    std::vector<std::vector<double>> starts{free_start(r.free_model, mid)};
-    if (r.exact_held.made) {
-        std::vector<double> held(mid);
+    std::vector<double> held(mid);
+    if (r.exact_held.made)
         for (std::size_t j = 0; j < held.size(); ++j)
             held[j] = r.exact_held.x[r.model.law_parameters[0][j]];
-        starts.push_back(free_start(r.free_model, held));
+    r.free_fit =
+        fit_model(r.model, {{start_values(r.model, mid), start_values(r.model, held)}, {}, true});
+    if (!r.has_experiment()) return;
+    // The experiment's fit from the free fit's constants (kcat from Vmax by each group's [E]).
+    std::vector<std::vector<double>> starts{free_start(r.experiment_model, mid)};
+    if (r.free_fit.made) {
+        std::vector<double> free(mid);
+        for (std::size_t j = 0; j < free.size(); ++j)
+            free[j] = r.free_fit.x[r.model.law_parameters[0][j]];
+        starts.push_back(free_start(r.experiment_model, free));
     }
-    r.free_fit = fit_model(r.free_model, {starts, {}, true});
+    r.experiment_fit = fit_model(r.experiment_model, {starts, {}, true});
 }
 
 }  // namespace

@@ -87,13 +87,15 @@ struct FitReport {
 
     // The model engine's fits, with exact curves. `model`: the fit program's compared points as
     // it reads them, on which constant 0 alone is fitted with the others held as the fit
-    // program holds them (the held fit without the fit program's step). `free_model`: the
-    // experiment as it was run (what was measured, kcat, groups, the constants the choices
-    // free), on which every constant is fitted (the free fit).
+    // program holds them (the held fit without the fit program's step), and every constant of
+    // the law (the free fit). `experiment_model`: the experiment as it was run (what was
+    // measured, kcat, groups, the constants the choices free), fitted where it differs from
+    // `model` (the experiment's fit).
     Model model;
-    Model free_model;
     ModelFit free_fit;
     ModelFit exact_held;
+    Model experiment_model;
+    ModelFit experiment_fit;
 
     std::vector<int> points_sampled;  // per curve: points reached by the simulation, point 0 too
     std::vector<CurveResult> curves;  // one per curve slot of the problem, in order
@@ -103,7 +105,7 @@ struct FitReport {
     const std::string& name(int j) const { return law.constants[j].name; }
     // The free fit's result for the law's constant j (of the first group).
     const ConstantResult& free(int j) const;
-    // Whether the free fit is of more than the law's constants of one group: nuisances,
-    // groups, kcat, a product or a signal's factor.
-    bool experiment_fit() const;
+    // Whether the experiment's model is more than the law's constants of one group: nuisances,
+    // groups, kcat, a product or a signal's factor; then it has a fit of its own.
+    bool has_experiment() const;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "report/experiment_output.h"
 #include "text/number_text.h"
 
 namespace {
@@ -98,7 +99,7 @@ std::string names_of(const FitReport& report, const std::vector<int>& constants)
         names += (k == 0                      ? ""
                   : k + 1 == constants.size() ? " and "
                                               : ", ") +
-                 parameter_label(report.free_model, constants[k]);
+                 parameter_label(report.model, constants[k]);
     return names;
 }
 
@@ -310,6 +311,7 @@ void warn_about_fit(FitReport& report) {
     warn_about_held_constants(report);
     warn_about_runs(report.runs, "held fit", report);
     warn_about_runs(report.free_fit.runs, "free fit", report);
+    warn_about_experiment(report);
 }
 
 void warn_about_free_fit_only(FitReport& report) {

@@ -52,14 +52,14 @@ void values_at(FitReport& report, const std::vector<double>& x) {
         for (const PointRow& row : curve.points)
             times.push_back(row.time - origin);
         const std::vector<double> values =
-            curve_values(report.free_model, static_cast<int>(c), x, times);
+            curve_values(report.model, static_cast<int>(c), x, times);
         for (std::size_t i = 0; i < values.size(); ++i)
             curve.points[i].simulated = values[i];
         curve.sim_time = drawn_times(curve);
         std::vector<double> drawn;
         for (double t : curve.sim_time)
             drawn.push_back(t - origin);
-        curve.sim_value = curve_values(report.free_model, static_cast<int>(c), x, drawn);
+        curve.sim_value = curve_values(report.model, static_cast<int>(c), x, drawn);
     }
 }
 
@@ -81,23 +81,23 @@ std::vector<CurveResult> curve_rows(const std::vector<MeasuredCurve>& curves) {
 }
 
 void fit_free_only(FitReport& report, const std::vector<std::vector<double>>& starts) {
-    report.free_fit = fit_model(report.free_model, {starts, {}, true});
+    report.free_fit = fit_model(report.model, {starts, {}, true});
     values_at(report, report.free_fit.made ? report.free_fit.x : starts.front());
     warn_about_free_fit_only(report);
 }
 
 int report_free_fit_only(FitReport& report, const std::string& prefix) {
     const std::string program = report.program + "-report";
-    if (report.free_model.points() == 0) {
+    if (report.model.points() == 0) {
         std::cerr << program << ": no point of any curve is compared, so nothing can be fitted"
                   << std::endl;
         return 2;
     }
-    fit_free_only(report, {free_start(report.free_model, law_start(report.law, report.ranges))});
+    fit_free_only(report, {start_values(report.model, law_start(report.law, report.ranges))});
 
     json j = law_json(report.program, report.law);
     j["parameter_file"] = report.parameter_file;
-    j["points_compared"] = report.free_model.points();
+    j["points_compared"] = report.model.points();
     j["free_fit"] = free_fit_json(report);
     json curves = json::array();
     for (const CurveResult& curve : report.curves)

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "report/experiment_output.h"
+
 namespace {
 
 // Keys in the order a reader meets them: the fit first, the curves and warnings last.
@@ -71,7 +73,7 @@ nlohmann::ordered_json free_fit_json(const FitReport& report) {
     const ModelFit& free = report.free_fit;
     if (!free.made) return nullptr;
     const Covariance& c = free.covariance;
-    const std::vector<int>& law = report.free_model.law_parameters[0];
+    const std::vector<int>& law = report.model.law_parameters[0];
     const int count = report.constant_count();
     auto key = [&report](int k) { return lower_case(report.name(k)); };
     json j;
@@ -164,6 +166,7 @@ json report_json(const FitReport& report) {
     j["residual_test"] = runs_json(report.runs, report);
     j["exact_held_fit"] = exact_held_json(report);
     j["free_fit"] = free_fit_json(report);
+    j["experiment_fit"] = experiment_json(report);
     j["curves"] = curves_json(report);
     j["warnings"] = warnings_json(report);
     return j;

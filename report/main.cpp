@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "checks/input_checks.h"
@@ -21,6 +21,7 @@
 #include "problem/records.h"
 #include "report/enzymeml_output.h"
 #include "report/exact_analysis.h"
+#include "report/experiment_output.h"
 #include "report/figure_layout.h"
 #include "report/figure_script.h"
 #include "report/fit_report.h"
@@ -66,19 +67,20 @@ int bad_command_line(const std::string& reason) {
 bool write_outputs(const FitReport& report, const FigureLayout& layout, const std::string& prefix,
                    const std::string& enzymeml) {
     PendingFiles files;
-    const std::string names[] = {prefix + ".json", prefix + ".tsv", prefix + ".gp",
-                                 prefix + ".enzymeml.json"};
-    const int count = enzymeml.empty() ? 3 : 4;
-    std::string paths[4];
+    const std::string names[] = {prefix + ".json", prefix + ".tsv", prefix + ".constants.tsv",
+                                 prefix + ".gp", prefix + ".enzymeml.json"};
+    const int count = enzymeml.empty() ? 4 : 5;
+    std::string paths[5];
     for (int i = 0; i < count; ++i)
         paths[i] = files.add(names[i]);
     bool written[] = {write_report_json(report, paths[0]), write_point_table(report, paths[1]),
-                      write_figure_script(report, layout, prefix, paths[2]), true};
-    if (count == 4) {
-        std::ofstream out(paths[3], std::ios::binary);
+                      write_constants_table(report, paths[2]),
+                      write_figure_script(report, layout, prefix, paths[3]), true};
+    if (count == 5) {
+        std::ofstream out(paths[4], std::ios::binary);
         out << enzymeml;
         out.close();
-        written[3] = static_cast<bool>(out);
+        written[4] = static_cast<bool>(out);
     }
     for (int i = 0; i < count; ++i) {
         if (!written[i]) {
@@ -123,8 +125,7 @@ void render(FigureRenderer& renderer, const FigureLayout& layout, const std::str
 
 // The experiment's description beside the parameter file, where the import wrote one; the
 // choices of the command line. A description that cannot be read stops the report (exit 2).
-bool read_experiment_beside(const ReportOptions& options, FitReport& report,
-                            std::string& error) {
+bool read_experiment_beside(const ReportOptions& options, FitReport& report, std::string& error) {
     report.choices.observation.fit_s0 = options.fit_s0;
     report.choices.observation.baseline = options.baseline;
     report.choices.observation.dead_time = options.dead_time;

@@ -77,7 +77,7 @@ void read_curves(const ConstantSet& constants, PlotSet& plots,
     const Evaluation at_mid = evaluate(space_with_free({0}), &start);
     const std::vector<MeasuredCurve> measured = measured_curves(plots, files, at_mid);
     report.model = curves_model(report.law, measured);
-    report.free_model = experiment_model(
+    report.experiment_model = experiment_model(
         report.law, measured, report.experiment ? &*report.experiment : nullptr, report.choices);
     report.curves = curve_rows(measured);
     report.points_sampled = at_mid.points_sampled;
@@ -91,7 +91,7 @@ void analyse_fit(const ConstantSet& constants, PlotSet& plots,
     const std::vector<MeasuredCurve> measured =
         measured_curves(plots, files, evaluate(space_with_free({0}), &start));
     report.model = curves_model(report.law, measured);
-    report.free_model = experiment_model(
+    report.experiment_model = experiment_model(
         report.law, measured, report.experiment ? &*report.experiment : nullptr, report.choices);
 
     report.curves = curve_rows(measured);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "report/experiment_output.h"
 #include "text/number_text.h"
 
 namespace {
@@ -145,7 +146,7 @@ void print_both_fits(const FitReport& report) {
         return;
     }
     const Covariance& c = free.covariance;
-    const std::vector<int>& law = report.free_model.law_parameters[0];
+    const std::vector<int>& law = report.model.law_parameters[0];
     for (int j = 0; j < report.constant_count(); ++j) {
         row(report.name(j), estimate(report.constants[j], report.standard_error, j > 0),
             free_estimate(report, j));
@@ -184,6 +185,7 @@ void print_summary(const FitReport& report) {
     line("95 % interval of " + report.name(0), interval(report));
     print_sensitivity(report);
     print_both_fits(report);
+    print_experiment_summary(report);
     print_warnings(report);
 }
 

@@ -316,8 +316,8 @@ double released(const Model& m, int j) {
 
 // Whether the undamped step from x carries constant j on towards its limit (up where
 // `upper`): then no optimum short of the limit is to be had from there.
-bool heads_for_limit(const Model& m, const std::vector<double>& x, const FreeConstants& free,
-                     int j, bool upper) {
+bool heads_for_limit(const Model& m, const std::vector<double>& x, const FreeConstants& free, int j,
+                     bool upper) {
     LeastSquaresFit at;
     at.x = x;
     at.free = free;
@@ -345,14 +345,14 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
             m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY)
             taken.push_back(j);
     for (int j : taken) {
-        const bool upper = std::find(fit.at_limit.begin(), fit.at_limit.end(), j) !=
-                           fit.at_limit.end();
+        const bool upper =
+            std::find(fit.at_limit.begin(), fit.at_limit.end(), j) != fit.at_limit.end();
         std::vector<double> from = fit.x;
         // A first-order Km is released below its far value, its ratio to Vmax kept.
-        const double to = upper && m.law.constants[m.parameters[j].constant].role ==
-                                       ConstantRole::AFFINITY
-                              ? LIMIT_TRY * largest_s0(m)
-                              : released(m, j);
+        const double to =
+            upper && m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY
+                ? LIMIT_TRY * largest_s0(m)
+                : released(m, j);
         if (!(to > 0.0) || !std::isfinite(to)) continue;
         from[j] = to;
         FreeConstants with = fit.free;

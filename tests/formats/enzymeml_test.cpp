@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "experiment/experiment_description.h"
 #include "formats/enzymeml_document.h"
 #include "formats/enzymeml_reader.h"
 #include "formats/enzymeml_units.h"
@@ -238,7 +239,20 @@ TEST(EnzymeMLWriter, WrittenBackDocumentImportsToTheSameProblem) {
         EXPECT_EQ(m3[3]["time"].back(), 30.5);
         EXPECT_EQ(m3[3]["data_unit"], m3[0]["data_unit"]);
 
+        // The same files, but for the source's size and checksum in the description: the
+        // written document is another one.
         const velkor_import::ImportResult again = velkor_import::run_import(twice.dump(1), options);
-        EXPECT_EQ(again.files, first.files);
+        ASSERT_EQ(again.files.size(), first.files.size());
+        for (std::size_t f = 0; f < first.files.size(); ++f) {
+            if (first.files[f].first != EXPERIMENT_FILE) {
+                EXPECT_EQ(again.files[f], first.files[f]);
+                continue;
+            }
+            ExperimentDescription a = read_experiment(again.files[f].second, "again"),
+                                  b = read_experiment(first.files[f].second, "first");
+            EXPECT_NE(a.source.crc32, b.source.crc32);
+            a.source = b.source;
+            EXPECT_EQ(experiment_text(a), experiment_text(b));
+        }
     }
 }

@@ -51,10 +51,13 @@ done
 python3 - enzymeml/report.enzymeml.json enzymeml/report.json <<'PY' || fail "round trip: the fit in the document"
 import json, sys
 doc, report = json.load(open(sys.argv[1])), json.load(open(sys.argv[2]))
-free = report["free_fit"]
+# The document names its enzyme at every measurement: the fit written back is the experiment's,
+# kcat = Vmax / [E], with kcat / Km beside it.
+fit = report["experiment_fit"]["groups"][0]["constants"]
 params = {p["id"]: p for p in doc["parameters"]}
-ok = abs(params["Km"]["value"] - free["km"]) <= 1e-12 * free["km"]
-ok &= abs(params["Vmax"]["stderr"] - free["vmax_standard_error"]) <= 1e-9 * free["vmax_standard_error"]
+ok = abs(params["Km"]["value"] - fit["km"]["value"]) <= 1e-12 * fit["km"]["value"]
+ok &= abs(params["kcat"]["stderr"] - fit["kcat"]["standard_error"]) <= 1e-9 * fit["kcat"]["standard_error"]
+ok &= abs(params["kcat_Km"]["value"] - fit["kcat_km"]["value"]) <= 1e-12 * fit["kcat_km"]["value"]
 simulated = [d for m in doc["measurements"] for d in m["species_data"] if d.get("is_simulated")]
 ok &= len(simulated) == len(report["curves"]) and all(d["species_id"] == "s1" for d in simulated)
 ok &= any(e.get("equation_type") == "ode" and e["species_id"] == "s1" for e in doc["equations"])

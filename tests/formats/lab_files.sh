@@ -107,7 +107,10 @@ refused signal.csv "signal.csv: 'A1 (50 µM)': the first sample, 0.96 uM at 0 s,
 fits 50 pato.json --says "data type 'http://purl.obolibrary.org/obo/PATO_0000033' read as concentration"
 refused absorbance.json "absorbance.json: measurements[0].species_data[0].data_type: values are absorbance readings: give --signal-per-conc F (the signal per unit of concentration) to read them as concentrations"
 fits 50 absorbance.json "${FACTOR[@]}" --conc-unit uM
-refused product-only.json "product-only.json holds only the product's course (p1): product curves are fitted by the companions' experiment model, not yet by velkor-import"
+# velkor fits the substrate written as S0 - P / n (n = 2 here); without the substrate's S0
+# nothing can be made of the product's course.
+fits 50 product-only.json
+refused product-no-s0.json "product-no-s0.json: no curve to fit ('S0 25 uM': a product's course, whose S0 must be given (EnzymeML: the substrate's initial concentration; tables: the header, --s0 or the layout))"
 
 if [ $failures -eq 0 ]; then echo "lab files: all passed"; fi
 exit $((failures > 0))

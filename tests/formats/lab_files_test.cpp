@@ -248,9 +248,13 @@ TEST(EnzymeMLArchive, ReplicateColumnsUnitsByTheirNamesAndProductCourses) {
     EXPECT_EQ(p.curves[0].product_species, "s1");
     EXPECT_EQ(p.curves[0].species_id, "s0");
     EXPECT_EQ(*p.curves[0].nominal_s0, 20.0);
-    EXPECT_EQ(message_of([&] { velkor_import::finish_import(p, {}); }),
-              "a.omex holds only the product's course (s1): product curves are fitted by the "
-              "companions' experiment model, not yet by velkor-import");
+    // velkor reads the substrate: the curve file holds S0 - P / n.
+    const velkor_import::ImportResult r = velkor_import::finish_import(p, {});
+    ASSERT_EQ(r.problem.curves.size(), 1u);
+    const velkor_import::ProblemCurve& c = r.problem.curves[0];
+    EXPECT_EQ(c.measured, formats::Measured::PRODUCT);
+    for (std::size_t i = 0; i < c.points.size() && i < p.curves[0].points.size(); ++i)
+        EXPECT_DOUBLE_EQ(c.points[i].value, 20.0 - p.curves[0].points[i].value / 2.0);
 }
 
 TEST(EnzymeMLReader, OntologyTermsAbsorbancesWithTheirFactorAndProductOnlyDocuments) {

@@ -488,7 +488,15 @@ def main():
     product = enzymeml_v2(MICRO, MIN, MINUTES,
                           lambda sp, s0: [round(2 * (s0 - x), 4) for x in course(s0)],
                           species=("p1",))
+    # As plate readers' tools write it: the substrate's initial concentration beside the
+    # product's course, with no course of its own.
+    for i, m in enumerate(product["measurements"]):
+        m["species_data"].insert(0, {"species_id": "s1", "prepared": S0S[i], "data_unit": MICRO,
+                                     "time_unit": None})
     write(out, "product-only.json", json.dumps(product, indent=1))
+    for m in product["measurements"]:
+        del m["species_data"][0]
+    write(out, "product-no-s0.json", json.dumps(product, indent=1))
     omex_archive(os.path.join(out, "hcahas.omex"))
     # Item 5: headers and columns.
     write(out, "headerless.csv", "".join("%r,%s\n" % (t / 60.0, ",".join("%.4f" % c

@@ -5,7 +5,6 @@
 // a one-dimensional search. The data are Michaelis-Menten's closed form (tests/support), not the
 // engine's.
 #include "statistics/model_fit.h"
-#include "statistics/model_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "model/curve_residuals.h"
 #include "experiment/curves_model.h"
+#include "model/curve_residuals.h"
 #include "statistics/blocked_least_squares.h"
 #include "statistics/group_fits.h"
+#include "statistics/model_profile.h"
 #include "tests/support/michaelis_menten.h"
 
 namespace {
@@ -310,8 +310,8 @@ TEST(ModelFit, ZeroOrderCurvesBoundKmFromAboveAndFirstOrderCurvesFromBelow) {
 // first compared).
 std::vector<MeasuredCurve> curves_of_1913() {
     std::vector<MeasuredCurve> curves;
-    for (const char* name : {"s0_333mM.txt", "s0_167mM.txt", "s0_83.3mM.txt", "s0_41.6mM.txt",
-                             "s0_20.8mM.txt"}) {
+    for (const char* name :
+         {"s0_333mM.txt", "s0_167mM.txt", "s0_83.3mM.txt", "s0_41.6mM.txt", "s0_20.8mM.txt"}) {
         std::ifstream in(std::string(VELKOR_SOURCE_DIR) + "/examples/mm1913/" + name);
         MeasuredCurve c;
         c.file = name;
@@ -361,7 +361,8 @@ TEST(ModelFit, EveryIntervalEndIsWhereAFreshProfileReachesTheLevel) {
                 const double inside = c.value + 0.99 * (end - c.value);
                 std::vector<double> none(m.size(), 0.0);
                 ModelProfile fresh(m, fit.x, fit.optimum.free, none, j);
-                EXPECT_NEAR(fresh(end) / level, 1.0, 1e-6) << l.law << " " << parameter_label(m, j) << " at " << end;
+                EXPECT_NEAR(fresh(end) / level, 1.0, 1e-6)
+                    << l.law << " " << parameter_label(m, j) << " at " << end;
                 ModelProfile fresh_inside(m, fit.x, fit.optimum.free, none, j);
                 EXPECT_LT(fresh_inside(inside), level) << l.law << " " << parameter_label(m, j);
             }
