@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "compare/compare_figure.h"
@@ -67,7 +69,8 @@ std::vector<LawInfo> compared_laws() {
 }
 
 void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
-    out << "Usage: " << PROGRAM << " -f PARAMETER_FILE [-o PREFIX] [--time-unit U] [--conc-unit U]";
+    out << "Usage: " << PROGRAM << " -f PARAMETER_FILE [-o PREFIX] [--time-unit U] [--conc-unit U]"
+        << " [--fit-s0] [--baseline] [--dead-time]";
     for (const LawInfo& l : laws)
         if (!l.third_option.empty()) out << " [--" << l.third_option << " MIN,MAX]";
     out << std::endl;
@@ -76,7 +79,9 @@ void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
         "Fits the problem of a velkor parameter file with every rate law, every constant free,",
         "and ranks the laws by AICc. Writes PREFIX.json, PREFIX.tsv, PREFIX.gp and the picture",
         "PREFIX.svg, PREFIX.png (default prefix: compare). A third constant's range is taken",
-        "from its option, or from the curves when none is given.",
+        "from its option, or from the curves when none is given. With --fit-s0, --baseline,",
+        "--dead-time each law is fitted with every combination of them too, on the same points,",
+        "and the verdict says whether the law or the observation changed the answer.",
     };
     for (const char* line : lines)
         out << line << std::endl;
@@ -88,6 +93,17 @@ bool readable_file(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
            access(path.c_str(), R_OK) == 0;
+}
+
+// The import's description of the experiment beside the parameter file, where there is one.
+std::optional<ExperimentDescription> experiment_beside(const std::string& parameter_file) {
+    const std::string path =
+        (std::filesystem::path(parameter_file).parent_path() / EXPERIMENT_FILE).string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return read_experiment(text.str(), path);
 }
 
 // The problem as velkor reads it (Km and Vmax), silently, with the points it compares.
@@ -133,6 +149,9 @@ int main(int argc, char** argv) {
     line.value("output", 'o');
     line.value("time-unit");
     line.value("conc-unit");
+    line.flag("fit-s0");
+    line.flag("baseline");
+    line.flag("dead-time");
     for (const LawInfo& l : laws)
         if (!l.third_option.empty()) line.value(l.third_option);
     std::string error;
@@ -189,7 +208,19 @@ int main(int argc, char** argv) {
     if (c.points_compared == 0)
         return fail(2, "no point of any curve is compared, so nothing can be fitted");
 
-    c.ranked = fit_laws(to_fit, curves, ranges, c.parameter_file);
+    ObservationOptions asked;
+    asked.fit_s0 = line.given("fit-s0");
+    asked.baseline = line.given("baseline");
+    asked.dead_time = line.given("dead-time");
+    std::optional<ExperimentDescription> experiment;
+    try {
+        experiment = experiment_beside(c.parameter_file);
+        c.ranked = fit_laws(to_fit, observations_of(asked), curves, ranges,
+                            experiment ? &*experiment : nullptr, c.parameter_file);
+    } catch (const formats::InputError& e) {
+        return fail(2, e.what());
+    }
+    c.points_compared = c.ranked.front().n;
     c.curves = static_cast<int>(curves.size());
     rank(c.ranked);
     c.verdict = verdict(c.ranked);
