@@ -46,6 +46,10 @@ std::string law_or_observation(const std::vector<LawFit>& ranked) {
         if (measured == nullptr) measured = &f;
         if (same_law_measured == nullptr && f.program == best.program) same_law_measured = &f;
     }
+    bool varies = false;
+    for (const LawFit& f : ranked)
+        varies = varies || f.observation != "as measured";
+    if (!varies) return "";
     if (measured == nullptr || &best == measured) {
         return measured == nullptr
                    ? ""
@@ -88,6 +92,11 @@ std::string law_verdict(const std::vector<LawFit>& ranked) {
     while (other + 1 < ranked.size() && ranked[other].program == best.program)
         ++other;
     const LawFit& next = ranked[other];
+    // A law's name alone where every model takes the curves as measured.
+    bool varies = false;
+    for (const LawFit& f : ranked)
+        varies = varies || f.observation != "as measured";
+    const std::string next_name = varies ? model_name(next) : next.law;
     if (next.program == best.program)
         return "Only " + best.law + " (" + best.program + ") was fitted.";
     const std::string delta = significant(next.delta, 3);
@@ -100,14 +109,14 @@ std::string law_verdict(const std::vector<LawFit>& ranked) {
     for (std::size_t j = 0; j < best.estimates.size(); ++j)
         if (best.estimates[j] != "value") bounded += (bounded.empty() ? "" : ", ") + best.names[j];
     if (next.delta > DECISIVE && !bounded.empty())
-        return "The data support " + model_name(best) + " over " + model_name(next) + ", by " +
+        return "The data support " + model_name(best) + " over " + next_name + ", by " +
                delta + " in AICc, but not decisively: the data give no value of its " + bounded +
                ", only a bound or none; its Akaike weight is " + weight + ".";
     if (next.delta > DECISIVE)
         return "The data decisively support " + model_name(best) + ": the next law, " +
-               model_name(next) + ", is " + delta +
+               next_name + ", is " + delta +
                " higher in AICc (over 10), and the best law's Akaike weight is " + weight + ".";
-    return "The data support " + model_name(best) + " over " + model_name(next) + ", by " + delta +
+    return "The data support " + model_name(best) + " over " + next_name + ", by " + delta +
            " in AICc (between 2 and 10: substantial, not decisive); its Akaike "
            "weight is " +
            weight + ".";
