@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
     std::optional<ExperimentDescription> experiment;
     try {
         experiment = experiment_beside(c.parameter_file);
+        if (experiment && c.time_unit.empty()) c.time_unit = experiment->time.name;
+        if (experiment && c.conc_unit.empty()) c.conc_unit = experiment->concentration.name;
         c.ranked = fit_laws(to_fit, observations_of(asked), curves, ranges,
                             experiment ? &*experiment : nullptr, c.parameter_file);
     } catch (const formats::InputError& e) {

@@ -158,6 +158,9 @@ bool read_experiment_beside(const ReportOptions& options, FitReport& report, std
         error = e.what();
         return false;
     }
+    // The imported units label the axes unless others were asked for.
+    if (report.time_unit.empty()) report.time_unit = report.experiment->time.name;
+    if (report.conc_unit.empty()) report.conc_unit = report.experiment->concentration.name;
     return true;
 }
 
@@ -188,6 +191,8 @@ int main(int argc, char** argv) {
         report.program = VELKOR_PROGRAM;
         report.law = program_law();
         report.parameter_file = options.parameter_file;
+        report.time_unit = options.time_unit;
+        report.conc_unit = options.conc_unit;
         std::string error;
         if (!read_experiment_beside(options, report, error)) return nothing_to_fit(error);
         try {
@@ -195,7 +200,7 @@ int main(int argc, char** argv) {
         } catch (const formats::InputError& e) {
             return nothing_to_fit(e.what());
         }
-        const FitFacts facts{report.points_sampled.data()};
+        const FitFacts facts{report.points_sampled.data(), nullptr, 0.0, {}};
         check_input(options.parameter_file, problem.constants, *problem.plots, facts,
                     report.warnings);
         return report_free_fit_only(report, options.prefix);

@@ -9,3 +9,7 @@ velkor_test(report_figure_test SOURCES report_figure_test.cpp LIBS report_velkor
 add_test(NAME run.time-units COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/units/check_units.sh
                                      $<TARGET_FILE_DIR:velkor-report>)
 set_tests_properties(run.time-units PROPERTIES TIMEOUT 300)
+# The fit program's step named where it sets Km, and not elsewhere.
+add_test(NAME run.fit-program-step COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/units/check_step.sh
+                                           $<TARGET_FILE_DIR:velkor-report>)
+set_tests_properties(run.fit-program-step PROPERTIES TIMEOUT 300)
