@@ -32,6 +32,7 @@
 #include "problem/verbose.h"
 #include "program_fit/problem_curves.h"
 #include "text/number_text.h"
+#include "version/program_version.h"
 
 namespace {
 
@@ -69,21 +70,37 @@ std::vector<LawInfo> compared_laws() {
 }
 
 void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
-    out << "Usage: " << PROGRAM << " -f PARAMETER_FILE [-o PREFIX] [--time-unit U] [--conc-unit U]"
-        << " [--fit-s0] [--baseline] [--dead-time]";
-    for (const LawInfo& l : laws)
-        if (!l.third_option.empty()) out << " [--" << l.third_option << " MIN,MAX]";
-    out << std::endl;
+    out << "Usage: " << PROGRAM << " -f PARAMETER_FILE [-o PREFIX] [options]" << std::endl;
     const char* const lines[] = {
         "",
         "Fits the problem of a velkor parameter file with every rate law, every constant free,",
-        "and ranks the laws by AICc. Writes PREFIX.json, PREFIX.tsv, PREFIX.gp and the picture",
-        "PREFIX.svg, PREFIX.png (default prefix: compare). A third constant's range is taken",
-        "from its option, or from the curves when none is given. With --fit-s0, --baseline,",
-        "--dead-time each law is fitted with every combination of them too, on the same points,",
-        "and the verdict says whether the law or the observation changed the answer.",
+        "on exact curves, ranks the laws by AICc and says which one the data support.",
+        "",
+        "  -f, --file FILE     the parameter file, as for the fit program",
+        "  -o, --output PREFIX the files' names: PREFIX.json, .tsv, .gp, .svg, .png (compare)",
+        "  --time-unit U       the times' unit on the axes (default: the import's, or none)",
+        "  --conc-unit U       the concentrations' unit on the axes (likewise)",
+        "  --fit-s0            each law also with each curve's S0 fitted",
+        "  --baseline          each law also with each curve's offset of the signal fitted",
+        "  --dead-time         each law also with a shared time to the first read fitted",
     };
     for (const char* line : lines)
+        out << line << std::endl;
+    for (const LawInfo& l : laws)
+        if (!l.third_option.empty()) {
+            std::string option = "  --" + l.third_option + " MIN,MAX";
+            option.resize(22, ' ');
+            out << option << "the range of " << l.program << "'s " << l.law->constants[2].name
+                << " (default: from the curves)" << std::endl;
+        }
+    const char* const end[] = {
+        "  -h, --help          this text",
+        "  --version           the version and the commit it was built from",
+        "",
+        "Exit status: 0 compared, 1 an output could not be written, 2 bad command line or",
+        "nothing to compare. Manual: docs/04-rate-laws.md.",
+    };
+    for (const char* line : end)
         out << line << std::endl;
 }
 
@@ -145,6 +162,7 @@ int main(int argc, char** argv) {
     const std::vector<LawInfo> laws = compared_laws();
     StrictCommandLine line;
     line.flag("help", 'h');
+    line.flag("version");
     line.value("file", 'f');
     line.value("output", 'o');
     line.value("time-unit");
@@ -162,6 +180,10 @@ int main(int argc, char** argv) {
     }
     if (line.given("help")) {
         usage(std::cout, laws);
+        return 0;
+    }
+    if (line.given("version")) {
+        std::cout << version_line(PROGRAM) << std::endl;
         return 0;
     }
     Comparison c;

@@ -35,6 +35,7 @@
 #include "report/report_options.h"
 #include "report/summary.h"
 #include "report/table_output.h"
+#include "version/program_version.h"
 
 namespace {
 
@@ -171,6 +172,10 @@ int main(int argc, char** argv) {
     if (!options.error.empty()) return bad_command_line(options.error);
     if (options.help) {
         print_report_usage(PROGRAM, std::cout);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << version_line(PROGRAM) << std::endl;
         return 0;
     }
     if (options.law) {
