@@ -254,9 +254,16 @@ struct Stepper {
 
 namespace {
 
+// A walk that carries a released constant past `ceiling` is given up: it is on its way
+// back to the limit. -1: no constant watched.
+struct Watch {
+    int j = -1;
+    double ceiling = 0.0;
+};
+
 // The descent itself; `limits`: whether a limit of the law is tried on the way.
 LeastSquaresFit descend_from(const Model& m, std::vector<double> x, const FreeConstants& free,
-                             bool limits) {
+                             bool limits, Watch watch = {}) {
     LeastSquaresFit fit;
     fit.x = std::move(x);
     fit.free = free;
@@ -291,6 +298,7 @@ LeastSquaresFit descend_from(const Model& m, std::vector<double> x, const FreeCo
             fit.converged = promise() <= ROUNDING_SAFETY * s.rounding();
             break;
         }
+        if (watch.j >= 0 && fit.x[watch.j] > watch.ceiling) break;
         if (limits) s.take_limits();
     }
     // Constants left on a closed bound are held there: the optimum is on the bound.
@@ -363,7 +371,11 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
         const bool affinity =
             m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY;
         if (affinity && heads_for_limit(m, from, with, j, upper)) continue;
-        LeastSquaresFit again = descend_from(m, from, with, false);
+        // A divisor walked back past RUN_OFF times the concentrations changes no curve by
+        // more than the limit does: the limit stands, and the walk need not go on to it.
+        const Watch watch{upper ? j : -1, RUN_OFF * largest_s0(m)};
+        LeastSquaresFit again = descend_from(m, from, with, false, watch);
+        if (upper && !(again.x[j] <= watch.ceiling)) continue;
         if (!again.at.defined || !(again.at.rss < fit.at.rss)) continue;
         for (int k : fit.at_limit)
             if (k != j && !again.free[k]) again.at_limit.push_back(k);

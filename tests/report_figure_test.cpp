@@ -246,26 +246,49 @@ TEST(ReportFigureLayout, FollowsWhatTheCurvesDifferIn) {
         const char* asked;
         Picture picture;
         bool log_time;
+        const char* reason;
     };
     const Case cases[] = {
-        {5, 16, 13.3, "auto", Picture::PANELS, false},  // Michaelis and Menten's spans
-        {30, 16, 13.3, "auto", Picture::NORMALISED, true},
-        {8, 200, 1, "auto", Picture::NORMALISED, false},  // a plate
-        {8, 16, 9, "auto", Picture::OVERLAY, false},
-        {30, 16, 13.3, "panels", Picture::NORMALISED, true},
-        {5, 200, 13.3, "overlay", Picture::OVERLAY, false},
+        {5, 16, 13.3, "auto", Picture::PANELS, false,
+         "the time spans differ 13-fold"},  // Michaelis and Menten's spans
+        {30, 16, 13.3, "auto", Picture::NORMALISED, true,
+         "the time spans differ 13-fold, and 30 curves are too many for panels"},
+        {8, 200, 1, "auto", Picture::NORMALISED, false,
+         "the initial concentrations differ 200-fold"},  // a plate
+        {8, 16, 9, "auto", Picture::OVERLAY, false,
+         "the time spans differ 9-fold, the initial concentrations 16-fold"},
+        {30, 16, 13.3, "panels", Picture::NORMALISED, true,
+         "more than 25 curves are too many for panels"},
+        {5, 200, 13.3, "overlay", Picture::OVERLAY, false, "as asked"},
+        {5, 16, 13.3, "normalised", Picture::NORMALISED, true, "as asked"},
     };
     for (const Case& c : cases) {
         const FitReport report = report_with(spread_curves(c.curves, c.starts, c.spans));
         const FigureLayout layout = choose_layout(report, c.asked);
         EXPECT_EQ(layout.picture, c.picture) << c.curves << " curves, " << c.asked;
         EXPECT_EQ(layout.log_time, c.log_time) << c.curves << " curves, " << c.asked;
+        EXPECT_EQ(layout.reason, c.reason) << c.curves << " curves, " << c.asked;
         EXPECT_NEAR(layout.span_ratio, c.spans, 1e-9 * c.spans);
         EXPECT_NEAR(layout.start_ratio, c.starts, 1e-9 * c.starts);
     }
     std::vector<CurveResult> early = spread_curves(30, 16, 13.3);
     early[0].points[0].time = -1.0;  // a log axis has no place for it
     EXPECT_FALSE(choose_layout(report_with(early), "auto").log_time);
+}
+
+// Tics of 1, 2 or 5 times a power of ten, nearest by ratio; a residual step that would
+// overshoot the axis steps down to the next round one (worked by hand).
+TEST(ReportFigureAxes, TicsAreRoundAndStepDownWhenTooLarge) {
+    EXPECT_DOUBLE_EQ(round_step(0.003), 0.002);  // |ln 2/3| < |ln 5/3|
+    EXPECT_DOUBLE_EQ(round_step(0.0037), 0.005);
+    EXPECT_DOUBLE_EQ(round_step(7.5), 10.0);     // |ln 10/7.5| < |ln 5/7.5|
+    EXPECT_DOUBLE_EQ(round_step(1.3), 1.0);
+    // Largest residual 3.5: the axis reaches 1.2 x 3.5 = 4.2; one tic a side rounds 4.2 to 5,
+    // beyond the axis, so it steps down to round(5 / 2.2) = 2.
+    EXPECT_NE(residual_axis(3.5, 1.0).find("    set ytics 2\n"), std::string::npos);
+    // 2.5 tics a side of 12: 4.8 rounds to 5, inside the axis.
+    EXPECT_NE(residual_axis(10.0, 2.5).find("    set ytics 5\n"), std::string::npos);
+    EXPECT_EQ(residual_axis(0.0, 2.5), "    set yrange [-1:1]\n    set ytics autofreq\n");
 }
 
 // The blocks hold the report's numbers as drawn: over the initial concentration in the

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""A problem at the companions' limits: 384 curves of 1,024 points each (point 0 at time 0 and
+1,023 reads), Michaelis-Menten with Km = 50 and Vmax = 1 per min, S0 from 20 to 400 in 96 steps
+repeated four times, read every 0.1 min with noise of sd 0.5 (seeded).
+
+    python3 make_full_plate.py FOLDER
+
+Standard library only: S = Km W((S0/Km) exp((S0 - Vmax t)/Km)), W by Newton's method.
+"""
+import math
+import os
+import random
+import sys
+
+KM, VMAX, NOISE = 50.0, 1.0, 0.5
+CURVES, POINTS, EVERY = 384, 1024, 0.1
+
+
+def substrate(s0, t):
+    target = math.log(s0 / KM) + (s0 - VMAX * t) / KM
+    w = target - math.log(target) if target > 1 else math.exp(target)
+    for _ in range(100):
+        w = max(w - (w + math.log(w) - target) * w / (w + 1), w / 16)
+    return KM * w
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    draws = random.Random(384)
+    with open(os.path.join(folder, "params.txt"), "w") as f:
+        f.write("const 0 10 50 90\nconst 1 0.5 1 1.5\n")
+        for c in range(CURVES):
+            f.write("plot c%03d.txt\n" % c)
+    for c in range(CURVES):
+        s0 = 20.0 + 4.0 * (c % 96)
+        with open(os.path.join(folder, "c%03d.txt" % c), "w") as f:
+            f.write("%g\n0 %g\n" % (s0, s0))
+            for i in range(1, POINTS):
+                t = EVERY * i
+                f.write("%.1f %.6f\n" % (t, substrate(s0, t) + NOISE * draws.gauss(0, 1)))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else ".")
