@@ -24,8 +24,8 @@ report=$build/bin/velkor-report
 examples=$root/examples/plate384
 
 # The product's absorbance per uM (p-nitrophenolate at 405 nm on a 0.3 cm path). No --blank:
-# each well's own blank is its baseline, fitted by the report.
-IMPORT_OPTIONS=(--signal-per-conc 0.0054 --conc-unit uM)
+# each well's own blank is its baseline, fitted by the report. Times in s: kcat per second.
+IMPORT_OPTIONS=(--signal-per-conc 0.0054 --conc-unit uM --time-unit s)
 REPORT_OPTIONS=(--fit-s0 --baseline --dead-time --by variant)
 
 # timed CMD...: runs CMD, a program or a function of this script (output to $work/out and
@@ -62,6 +62,13 @@ plates_one_by_one() {
     done
 }
 
+# A PATH like the machine's, but without gnuplot: the report's computation alone.
+nogp=$work/no-gnuplot
+mkdir -p "$nogp"
+for tool in /usr/bin/* /bin/*; do
+    case $(basename "$tool") in gnuplot*) ;; *) ln -sf "$tool" "$nogp/" ;; esac
+done
+
 within() {  # within TIME GOAL: "yes" when TIME <= GOAL
     awk "BEGIN { print ($1 <= $2) ? \"yes\" : \"NO\" }"
 }
@@ -71,6 +78,7 @@ python3 "$examples/make_plate384.py" "$work/one"
 cd "$work/one"
 imp=$(best_of_3 "$import" plate384.csv --layout layout.csv "${IMPORT_OPTIONS[@]}" -o prob --force)
 cd prob
+bare=$(PATH=$nogp best_of_3 "$report" -f params.txt "${REPORT_OPTIONS[@]}")
 rep=$(best_of_3 "$report" -f params.txt "${REPORT_OPTIONS[@]}")
 cp "$work/out" report.log
 cd ..
@@ -78,6 +86,7 @@ printf '%-28s %8s %8s\n' step wall_s cpu_s
 printf '%-28s %8s %8s\n' "import" $imp
 printf '%-28s %8s %8s   goal 2 s: %s\n' "report (intervals included)" $rep \
     "$(within "${rep%% *}" 2)"
+printf '%-28s %8s %8s\n' "  the same without picture" $bare
 grep -E "^the experiment's fit|points in .* curves, .* constants|^  t0 |^warnings" prob/report.log || true
 grep -E "^  params.txt: (the experiment's fit|[0-9]+ curves' fitted S0)" prob/report.log |
     cut -c1-160 || true
