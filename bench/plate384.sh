@@ -7,8 +7,8 @@
 #
 #   bench/plate384.sh           builds the companions in build/ (BUILD_DIR overrides)
 #
-# Times are the best of 3 runs, wall and processor (user + system, children included: the
-# report's second process and gnuplot). Goals: one plate's report at most 2 s, ten plates at
+# Times are the best of 3 runs, wall and processor (user + system, the report's threads and
+# gnuplot included); the load average before and after says how busy the 2 cores were. Goals: one plate's report at most 2 s, ten plates at
 # most 20 s; at least 90 % of the variants within 2 standard errors.
 set -euo pipefail
 
@@ -73,6 +73,7 @@ within() {  # within TIME GOAL: "yes" when TIME <= GOAL
     awk "BEGIN { print ($1 <= $2) ? \"yes\" : \"NO\" }"
 }
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== one plate: 384 wells, 96 variants"
 python3 "$examples/make_plate384.py" "$work/one"
 cd "$work/one"
@@ -117,4 +118,5 @@ else
     for k in $(seq 1 10); do reports+=("prob-p$k/report.json"); done
     python3 "$examples/check_truth.py" truth.csv "${reports[@]}" || ten_ok=$?
 fi
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $((one_ok || ten_ok))
