@@ -50,36 +50,43 @@ load() {
     echo "($(nproc) cores${pin[*]:+, pinned to 0,1}; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 
-# measure OUT CMD...: runs CMD with standard output to OUT; prints "wall user peak_kib", the
-# wall time to the millisecond (/usr/bin/time gives hundredths), the user time including the
-# children waited for (gnuplot).
+# measure OUT CMD...: runs CMD with standard output to OUT; prints "wall user peak_kib cpu": the
+# wall time to the millisecond (/usr/bin/time gives hundredths), the user time and the
+# processor time (user + system), both including the children waited for (gnuplot).
 measure() {
-    local out=$1 start end
+    local out=$1 start end user peak system
     shift
     start=$EPOCHREALTIME
     if [ -x /usr/bin/time ]; then
-        ${pin[@]+"${pin[@]}"} /usr/bin/time -f '%U %M' -o "$work/time" "$@" > "$out"
+        ${pin[@]+"${pin[@]}"} /usr/bin/time -f '%U %M %S' -o "$work/time" "$@" > "$out"
     else
-        local TIMEFORMAT='%U n/a'
+        local TIMEFORMAT='%U n/a %S'
         { time ${pin[@]+"${pin[@]}"} "$@" > "$out"; } 2> "$work/time"
     fi
     end=$EPOCHREALTIME
-    echo "$(awk "BEGIN { printf \"%.3f\", $end - $start }") $(cat "$work/time")"
+    read -r user peak system < "$work/time"
+    awk "BEGIN { printf \"%.3f $user $peak %.2f\\n\", $end - $start, $user + $system }"
 }
 
-# best CMD...: the best of RUNS wall times (standard output to /dev/null); a run slower than
-# SLOW seconds is not repeated, and its time is marked "(1)".
+# best CMD...: "wall cpu", the best of RUNS wall times and processor times (standard output to
+# /dev/null). A run slower than SLOW seconds is not repeated: its times are marked "(1)".
 best() {
-    local best= wall
+    local wall cpu best_wall= best_cpu=
     for ((i = 0; i < runs; ++i)); do
-        read -r wall _ _ <<< "$(measure /dev/null "$@")"
-        if [ -z "$best" ] || awk "BEGIN { exit !($wall < $best) }"; then best=$wall; fi
+        read -r wall _ _ cpu <<< "$(measure /dev/null "$@")"
+        if [ -z "$best_wall" ] || awk "BEGIN { exit !($wall < $best_wall) }"; then best_wall=$wall; fi
+        if [ -z "$best_cpu" ] || awk "BEGIN { exit !($cpu < $best_cpu) }"; then best_cpu=$cpu; fi
         if awk "BEGIN { exit !($wall > $slow) }"; then
-            echo "$best(1)"
+            echo "$best_wall(1) $best_cpu(1)"
             return
         fi
     done
-    echo "$best"
+    echo "$best_wall $best_cpu"
+}
+
+# The best wall time alone.
+best_wall() {
+    best "$@" | cut -d' ' -f1
 }
 
 ratio() {
@@ -135,9 +142,9 @@ for problem in $problems; do
     # printed after each of the nine fits.
     numbers=$(grep -cE '^ *-?([0-9]\.[0-9]{5}e[-+][0-9]+|nan|inf)$' stdout.txt || true)
     evaluations=$((numbers - 9 * 2))
-    read -r wall user peak <<< "$to_file"
+    read -r wall user peak _ <<< "$to_file"
     printf '%-8s %-10s %9s %9s %10s %12s\n' "$problem" file "$wall" "$user" "$peak" "$evaluations"
-    read -r wall user peak <<< "$to_null"
+    read -r wall user peak _ <<< "$to_null"
     printf '%-8s %-10s %9s %9s %10s %12s\n' "$problem" /dev/null "$wall" "$user" "$peak" "$evaluations"
 done
 
@@ -148,26 +155,34 @@ printf '%-8s %9s %9s %11s %9s %12s %9s %13s\n' problem velkor report report_nogp
 printf '%-8s %9s %9s %11s %9s %12s %9s %13s\n' '' '' '' '' '' '' velkor velkor
 for problem in $problems; do
     cd "$work/$problem"
-    fit=$(best "$build/bin/velkor" -f problem.txt)
-    report=$(best "$build/bin/velkor-report" -f problem.txt)
-    bare=$(without_gnuplot best "$build/bin/velkor-report" -f problem.txt)
+    read -r fit fit_cpu <<< "$(best "$build/bin/velkor" -f problem.txt)"
+    report=$(best_wall "$build/bin/velkor-report" -f problem.txt)
+    bare=$(without_gnuplot best_wall "$build/bin/velkor-report" -f problem.txt)
     # The comparison of every law, on the two real problems only.
     compare=- compare_bare=- whole=- computed=-
     case $problem in example | mm1913)
-        compare=$(best "$build/bin/velkor-compare" -f problem.txt)
-        compare_bare=$(without_gnuplot best "$build/bin/velkor-compare" -f problem.txt)
+        read -r compare compare_cpu <<< "$(best "$build/bin/velkor-compare" -f problem.txt)"
+        read -r compare_bare compare_bare_cpu \
+            <<< "$(without_gnuplot best "$build/bin/velkor-compare" -f problem.txt)"
         whole=$(ratio "$compare" "$fit")
         computed=$(ratio "$compare_bare" "$fit") ;;
     esac
     printf '%-8s %9s %9s %11s %9s %12s %9s %13s\n' "$problem" "$fit" "$report" "$bare" \
         "$compare" "$compare_bare" "$whole" "$computed"
-    if [ "$problem" = mm1913 ]; then mm1913_ratio=$whole mm1913_bare_ratio=$computed; fi
+    if [ "$problem" = mm1913 ]; then
+        mm1913_ratio=$whole mm1913_bare_ratio=$computed
+        # Processor times (gnuplot's included) wait for no other process: on a busy machine
+        # they say what the wall times would be on an idle one, or nearly.
+        mm1913_cpu="velkor $fit_cpu s, compare $compare_cpu s ($(ratio "$compare_cpu" "$fit_cpu")),"
+        mm1913_cpu+=" without gnuplot $compare_bare_cpu s ($(ratio "$compare_bare_cpu" "$fit_cpu"))"
+    fi
 done
 verdict() {  # verdict VALUE GOAL: met, or missed by how many times
     awk "BEGIN { v = ${1%(1)}; g = $2; if (v <= g) print \"met\"; else printf \"MISSED (%.2f times the goal)\", v / g }"
 }
 echo "goal, the 1913 data: compare/velkor at most 0.25: $mm1913_ratio with gnuplot," \
     "$(verdict "$mm1913_ratio" 0.25); $mm1913_bare_ratio without, $(verdict "$mm1913_bare_ratio" 0.25)"
+echo "processor time, the 1913 data (best of $runs): $mm1913_cpu"
 
 echo
 echo "3. the time unit, best of $runs wall times in s $(load)"
@@ -176,12 +191,12 @@ printf '%-9s %10s %10s %11s %9s %9s %12s\n' problem velkor report report_nogp fr
 for problem in zero-min zero-s mm1913 mm1913-s; do
     [ -d "$work/$problem" ] || problem_dir "$problem" > /dev/null
     cd "$work/$problem"
-    fit=$(best "$build/bin/velkor" -f problem.txt)
-    report=$(best "$build/bin/velkor-report" -f problem.txt)
-    bare=$(without_gnuplot best "$build/bin/velkor-report" -f problem.txt)
-    free=$(without_gnuplot best "$build/bin/velkor-report" --free-only -f problem.txt)
-    compare=$(best "$build/bin/velkor-compare" -f problem.txt)
-    compare_bare=$(without_gnuplot best "$build/bin/velkor-compare" -f problem.txt)
+    fit=$(best_wall "$build/bin/velkor" -f problem.txt)
+    report=$(best_wall "$build/bin/velkor-report" -f problem.txt)
+    bare=$(without_gnuplot best_wall "$build/bin/velkor-report" -f problem.txt)
+    free=$(without_gnuplot best_wall "$build/bin/velkor-report" --free-only -f problem.txt)
+    compare=$(best_wall "$build/bin/velkor-compare" -f problem.txt)
+    compare_bare=$(without_gnuplot best_wall "$build/bin/velkor-compare" -f problem.txt)
     printf '%-9s %10s %10s %11s %9s %9s %12s\n' "$problem" "$fit" "$report" "$bare" "$free" \
         "$compare" "$compare_bare"
 done
@@ -191,10 +206,11 @@ echo
 echo "4. a 384-curve plate, best of $runs wall times in s $(load)"
 dir=$(problem_dir plate)
 cd "$dir"
-report=$(best "$build/bin/velkor-report" -f problem.txt)
-bare=$(without_gnuplot best "$build/bin/velkor-report" -f problem.txt)
-free=$(without_gnuplot best "$build/bin/velkor-report" --free-only -f problem.txt)
-printf '%-9s %9s %11s %9s\n' problem report report_nogp free_fit
-printf '%-9s %9s %11s %9s\n' plate "$report" "$bare" "$free"
+report=$(best_wall "$build/bin/velkor-report" -f problem.txt)
+bare=$(without_gnuplot best_wall "$build/bin/velkor-report" -f problem.txt)
+read -r free free_cpu \
+    <<< "$(without_gnuplot best "$build/bin/velkor-report" --free-only -f problem.txt)"
+printf '%-9s %9s %11s %9s %13s\n' problem report report_nogp free_fit free_fit_cpu
+printf '%-9s %9s %11s %9s %13s\n' plate "$report" "$bare" "$free" "$free_cpu"
 echo "goal: the free fit with every profile interval at most 1 s: $free, $(verdict "$free" 1)"
 echo "done $(load)"
