@@ -20,6 +20,17 @@ constexpr double RESIDUAL_HEADROOM = 1.2;
 const char* const COLOURS[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
                                "#E69F00", "#56B4E9", "#000000", "#8C564B"};
 constexpr int COLOUR_COUNT = sizeof COLOURS / sizeof COLOURS[0];
+// Columns at the most: the best models; the others are in the summary and the files.
+constexpr size_t MOST_COLUMNS = 4;
+// Curves named in the key at the most; beyond, colours repeat and a key would hide the data.
+constexpr size_t MOST_KEYED = 16;
+
+// A curve's entry in the key: its initial concentration and its file.
+std::string key_of(const nlohmann::json& curve, const std::string& unit) {
+    const double s0 = curve.value("initial_concentration", NAN);
+    return significant(s0, 4) + (unit.empty() ? "" : " " + unit) + ", " +
+           curve.value("file", std::string());
+}
 
 std::string num(double v) {
     return number_text(v, "%.10g", NonFinite::R);
@@ -67,7 +78,7 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
                              const std::string& path) {
     std::ostringstream data, draw;
     double largest = 0.0;
-    const size_t laws = c.ranked.size();
+    const size_t laws = std::min(c.ranked.size(), MOST_COLUMNS);
     for (size_t l = 0; l < laws; ++l)
         for (size_t p = 0; p < c.ranked[l].curves.size(); ++p)
             curve_blocks(data, c.ranked[l].curves[p],
@@ -76,28 +87,41 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
     const std::string conc =
         c.conc_unit.empty() ? "concentration" : "concentration (" + c.conc_unit + ")";
     const std::string time = c.time_unit.empty() ? "time" : "time (" + c.time_unit + ")";
+    const std::string residual = c.conc_unit.empty()
+                                     ? "residual (measured - fitted)"
+                                     : "residual, measured - fitted (" + c.conc_unit + ")";
     for (size_t l = 0; l < laws; ++l) {
         const LawFit& f = c.ranked[l];
         const double left = double(l) / laws, width = 1.0 / laws;
-        const std::string title =
-            std::to_string(l + 1) + ". " + f.program + ", dAICc " + significant(f.delta, 3);
+        const std::string title = std::to_string(l + 1) + ". " + f.program +
+                                  (f.observation == "as measured" ? "" : ", " + f.observation) +
+                                  ", dAICc " + significant(f.delta, 3);
+        // The key, once, in the first column: the same colours name the same curves in all.
+        const bool keyed = l == 0 && f.curves.size() <= MOST_KEYED;
         draw << "    # " << f.law << "\n"
              << "    set origin " << num(left) << ", 0.36\n    set size " << num(width)
              << ", 0.58\n    set title " << gnuplot_string(shown(title)) << "\n"
              << "    set ylabel " << gnuplot_string(l == 0 ? shown(conc) : std::string()) << "\n"
-             << "    set format x ''\n    unset xlabel\n    set yrange [0:*]\n    plot \\\n";
+             << "    set format x ''\n    unset xlabel\n    set yrange [0:*]\n"
+             << (keyed ? "    set key top right font ',8' samplen 1 spacing 0.9 opaque\n"
+                       : "    unset key\n")
+             << "    plot \\\n";
         for (size_t p = 0; p < f.curves.size(); ++p) {
             const std::string n = std::to_string(l + 1) + "_" + std::to_string(p + 1);
             const std::string colour = COLOURS[p % COLOUR_COUNT];
-            draw << "        $points_" << n << " with points pt 7 ps 0.7 lc rgb '" << colour
-                 << "' notitle, \\\n        $line_" << n << " with lines lw 1.5 lc rgb '" << colour
+            const std::string title =
+                keyed ? "title " + gnuplot_string(shown(key_of(f.curves[p], c.conc_unit)))
+                      : "notitle";
+            draw << "        $points_" << n << " with points pt 7 ps 0.7 lc rgb '" << colour << "' "
+                 << title << ", \\\n        $line_" << n << " with lines lw 1.5 lc rgb '" << colour
                  << "' notitle" << (p + 1 < f.curves.size() ? ", \\\n" : "\n");
         }
         if (f.curves.empty()) draw << "        NaN notitle\n";
         draw << "    set origin " << num(left) << ", 0\n    set size " << num(width)
              << ", 0.36\n    unset title\n    set format x\n    set xlabel "
              << gnuplot_string(shown(time)) << "\n    set ylabel "
-             << gnuplot_string(l == 0 ? "residual" : "") << "\n    set yrange [-limit:limit]\n"
+             << gnuplot_string(l == 0 ? shown(residual) : std::string())
+             << "\n    unset key\n    set yrange [-limit:limit]\n"
              << "    plot 0 with lines lc rgb '#808080' dt 2 notitle";
         for (size_t p = 0; p < f.curves.size(); ++p)
             draw << ", \\\n        $residuals_" << std::to_string(l + 1) << "_" << p + 1
@@ -105,8 +129,9 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
         draw << "\n    set yrange [*:*]\n";
     }
     std::ofstream out(path, std::ios::binary);
-    out << "# The laws compared: one column per law, best first. Above: the measured points\n"
-           "# and the law's fitted curves; below: its residuals, on one scale for all laws.\n"
+    out << "# The laws compared: one column per model, best first (the best four at the most).\n"
+           "# Above: the measured points and the law's fitted curves, named in the first column's\n"
+           "# key by S0 and file; below: the residuals, on one scale for all.\n"
            "# Run it where the comparison ran:  gnuplot <this file>\n"
            "reset\nset encoding utf8\n"
            "if (!exists(\"output_prefix\")) output_prefix = "

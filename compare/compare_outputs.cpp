@@ -31,24 +31,36 @@ json interval(double low, double high) {
 
 }  // namespace
 
+// Whether any model fits more than the law's constants.
+bool observations_vary(const Comparison& c) {
+    for (const LawFit& f : c.ranked)
+        if (f.observation != "as measured") return true;
+    return false;
+}
+
 void print_comparison(const Comparison& c) {
+    const bool observations = observations_vary(c);
     std::cout << "velkor-compare of " << c.parameter_file << ": " << c.points_compared
               << " points compared in " << c.curves << " curves, every constant of each law fitted"
-              << std::endl
+              << (observations ? ", with each observation asked for" : "") << std::endl
               << std::endl;
-    std::cout << padded("rank", 6) << padded("program", 11) << padded("k", 3)
+    std::cout << padded("rank", 6) << padded("program", 11)
+              << (observations ? padded("observation", 30) : std::string()) << padded("k", 4)
               << padded("sum of squares", 16) << padded("AICc", 10) << padded("dAICc", 9)
               << padded("weight", 9) << "runs test p" << std::endl;
     for (size_t i = 0; i < c.ranked.size(); ++i) {
         const LawFit& f = c.ranked[i];
         std::cout << padded(std::to_string(i + 1), 6) << padded(f.program, 11)
-                  << padded(std::to_string(f.k), 3) << padded(g(f.sum_of_squares, 6), 16)
+                  << (observations ? padded(f.observation, 30) : std::string())
+                  << padded(std::to_string(f.k), 4) << padded(g(f.sum_of_squares, 6), 16)
                   << padded(g(f.aicc, 5), 10) << padded(g(f.delta, 3), 9)
                   << padded(g(f.weight, 3), 9) << g(f.residual_test_p, 2) << std::endl;
     }
     std::cout << std::endl << c.verdict << std::endl << std::endl;
     for (const LawFit& f : c.ranked) {
-        std::cout << f.program << " (" << f.law << "): " << f.formula << std::endl;
+        std::cout << f.program << " (" << f.law
+                  << (f.observation == "as measured" ? "" : ", " + f.observation)
+                  << "): " << f.formula << std::endl;
         for (size_t j = 0; j < f.names.size(); ++j) {
             std::cout << "    " << padded(f.names[j], 6);
             if (f.estimates[j] == "below")
@@ -83,6 +95,7 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
         }
         models.push_back({{"program", f.program},
                           {"law", f.law},
+                          {"observation", f.observation},
                           {"formula", f.formula},
                           {"constants", constants},
                           {"standard_errors", errors},
@@ -116,7 +129,8 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
 bool write_comparison_table(const Comparison& c, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << "rank\tprogram\tk\tpoints_compared\tsum_of_squares\taicc\tdelta_aicc\tweight\t"
-           "residual_test_p\tconstant\tvalue\tstandard_error\tci95_low\tci95_high\n";
+           "residual_test_p\tconstant\tvalue\tstandard_error\tci95_low\tci95_high\t"
+           "observation\n";
     const auto num = [](double v) { return number_text(v, "%.17g", NonFinite::R); };
     for (size_t i = 0; i < c.ranked.size(); ++i) {
         const LawFit& f = c.ranked[i];
@@ -125,7 +139,7 @@ bool write_comparison_table(const Comparison& c, const std::string& path) {
                 << num(f.sum_of_squares) << '\t' << num(f.aicc) << '\t' << num(f.delta) << '\t'
                 << num(f.weight) << '\t' << num(f.residual_test_p) << '\t' << f.names[j] << '\t'
                 << num(f.values[j]) << '\t' << num(f.standard_errors[j]) << '\t' << num(f.low[j])
-                << '\t' << num(f.high[j]) << '\n';
+                << '\t' << num(f.high[j]) << '\t' << f.observation << '\n';
     }
     out.close();
     return static_cast<bool>(out);

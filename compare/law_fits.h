@@ -1,5 +1,6 @@
-// Every law of the comparison fitted to the same compared points, every constant free, side by
-// side on the machine's cores: each fit is the model engine's, a pure function of its model.
+// Every law of the comparison, with every observation asked for, fitted to the same compared
+// points, every constant free, side by side on the machine's cores: each fit is the model
+// engine's, a pure function of its model.
 #pragma once
 
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "compare/ranking.h"
 #include "compare/third_constant.h"
+#include "experiment/curves_model.h"
+#include "experiment/experiment_description.h"
 #include "experiment/measured_curves.h"
 #include "model/law.h"
 
@@ -16,7 +19,16 @@ struct LawToFit {
     Range third;  // the range of a third constant, where the law has one
 };
 
-// The laws' fits, in the order given. `ranges`: the parameter file's (Km, Vmax).
+// "as measured", "S0 fitted", "S0 and baseline fitted", ...
+std::string observation_name(const ObservationOptions& options);
+
+// Every subset of the options asked for (fit_s0, baseline, dead_time), none first.
+std::vector<ObservationOptions> observations_of(const ObservationOptions& asked);
+
+// Each law with each observation, laws in the order given and observations within each.
+// `ranges`: the parameter file's (Km, Vmax); `experiment`: the import's description, or null.
 std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
+                             const std::vector<ObservationOptions>& observations,
                              const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
+                             const ExperimentDescription* experiment,
                              const std::string& parameter_file);

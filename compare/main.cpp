@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "compare/compare_figure.h"
@@ -30,6 +32,7 @@
 #include "problem/verbose.h"
 #include "program_fit/problem_curves.h"
 #include "text/number_text.h"
+#include "version/program_version.h"
 
 namespace {
 
@@ -67,18 +70,37 @@ std::vector<LawInfo> compared_laws() {
 }
 
 void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
-    out << "Usage: " << PROGRAM << " -f PARAMETER_FILE [-o PREFIX] [--time-unit U] [--conc-unit U]";
-    for (const LawInfo& l : laws)
-        if (!l.third_option.empty()) out << " [--" << l.third_option << " MIN,MAX]";
-    out << std::endl;
+    out << "Usage: " << PROGRAM << " -f PARAMETER_FILE [-o PREFIX] [options]" << std::endl;
     const char* const lines[] = {
         "",
         "Fits the problem of a velkor parameter file with every rate law, every constant free,",
-        "and ranks the laws by AICc. Writes PREFIX.json, PREFIX.tsv, PREFIX.gp and the picture",
-        "PREFIX.svg, PREFIX.png (default prefix: compare). A third constant's range is taken",
-        "from its option, or from the curves when none is given.",
+        "on exact curves, ranks the laws by AICc and says which one the data support.",
+        "",
+        "  -f, --file FILE     the parameter file, as for the fit program",
+        "  -o, --output PREFIX the files' names: PREFIX.json, .tsv, .gp, .svg, .png (compare)",
+        "  --time-unit U       the times' unit on the axes (default: the import's, or none)",
+        "  --conc-unit U       the concentrations' unit on the axes (likewise)",
+        "  --fit-s0            each law also with each curve's S0 fitted",
+        "  --baseline          each law also with each curve's offset of the signal fitted",
+        "  --dead-time         each law also with a shared time to the first read fitted",
     };
     for (const char* line : lines)
+        out << line << std::endl;
+    for (const LawInfo& l : laws)
+        if (!l.third_option.empty()) {
+            std::string option = "  --" + l.third_option + " MIN,MAX";
+            option.resize(22, ' ');
+            out << option << "the range of " << l.program << "'s " << l.law->constants[2].name
+                << " (default: from the curves)" << std::endl;
+        }
+    const char* const end[] = {
+        "  -h, --help          this text",
+        "  --version           the version and the commit it was built from",
+        "",
+        "Exit status: 0 compared, 1 an output could not be written, 2 bad command line or",
+        "nothing to compare. Manual: docs/04-rate-laws.md.",
+    };
+    for (const char* line : end)
         out << line << std::endl;
 }
 
@@ -88,6 +110,17 @@ bool readable_file(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
            access(path.c_str(), R_OK) == 0;
+}
+
+// The import's description of the experiment beside the parameter file, where there is one.
+std::optional<ExperimentDescription> experiment_beside(const std::string& parameter_file) {
+    const std::string path =
+        (std::filesystem::path(parameter_file).parent_path() / EXPERIMENT_FILE).string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return read_experiment(text.str(), path);
 }
 
 // The problem as velkor reads it (Km and Vmax), silently, with the points it compares.
@@ -129,10 +162,14 @@ int main(int argc, char** argv) {
     const std::vector<LawInfo> laws = compared_laws();
     StrictCommandLine line;
     line.flag("help", 'h');
+    line.flag("version");
     line.value("file", 'f');
     line.value("output", 'o');
     line.value("time-unit");
     line.value("conc-unit");
+    line.flag("fit-s0");
+    line.flag("baseline");
+    line.flag("dead-time");
     for (const LawInfo& l : laws)
         if (!l.third_option.empty()) line.value(l.third_option);
     std::string error;
@@ -143,6 +180,10 @@ int main(int argc, char** argv) {
     }
     if (line.given("help")) {
         usage(std::cout, laws);
+        return 0;
+    }
+    if (line.given("version")) {
+        std::cout << version_line(PROGRAM) << std::endl;
         return 0;
     }
     Comparison c;
@@ -189,7 +230,21 @@ int main(int argc, char** argv) {
     if (c.points_compared == 0)
         return fail(2, "no point of any curve is compared, so nothing can be fitted");
 
-    c.ranked = fit_laws(to_fit, curves, ranges, c.parameter_file);
+    ObservationOptions asked;
+    asked.fit_s0 = line.given("fit-s0");
+    asked.baseline = line.given("baseline");
+    asked.dead_time = line.given("dead-time");
+    std::optional<ExperimentDescription> experiment;
+    try {
+        experiment = experiment_beside(c.parameter_file);
+        if (experiment && c.time_unit.empty()) c.time_unit = experiment->time.name;
+        if (experiment && c.conc_unit.empty()) c.conc_unit = experiment->concentration.name;
+        c.ranked = fit_laws(to_fit, observations_of(asked), curves, ranges,
+                            experiment ? &*experiment : nullptr, c.parameter_file);
+    } catch (const formats::InputError& e) {
+        return fail(2, e.what());
+    }
+    c.points_compared = c.ranked.front().n;
     c.curves = static_cast<int>(curves.size());
     rank(c.ranked);
     c.verdict = verdict(c.ranked);

@@ -20,7 +20,8 @@ constexpr double DECISIVE = 10.0;
 
 struct LawFit {
     std::string program, law, formula;
-    std::vector<std::string> names;                          // the constants, in index order
+    std::string observation = "as measured";  // what was fitted besides the law's constants
+    std::vector<std::string> names;           // the constants, in index order
     std::vector<double> values, standard_errors, low, high;  // NaN where undefined
     // What the data say of each constant: "value", or "below" / "above" (a bound on one side
     // only, high or low), or "not_determined".
@@ -39,5 +40,6 @@ double aicc(double rss, int n, int k);
 // Sorts by AICc and fills delta and weight.
 void rank(std::vector<LawFit>& fits);
 
-// One sentence: which law the data support, and how strongly.
+// One sentence: which law the data support, and how strongly. Where the observation varies
+// too, a second: whether the law or the observation changed the answer.
 std::string verdict(const std::vector<LawFit>& ranked);

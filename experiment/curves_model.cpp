@@ -36,7 +36,7 @@ Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
 Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                        const ExperimentDescription* d, const ExperimentChoices& choices) {
     ObservationOptions options = choices.observation;
-    const bool point_0 = observes_nuisances(options);
+    const bool point_0 = choices.point_0 || observes_nuisances(options);
     std::vector<ModelCurve> model_curves;
     std::vector<std::string> groups;
     bool every_enzyme = d != nullptr && !curves.empty(), any_signal = false;

@@ -16,6 +16,9 @@
 struct ExperimentChoices {
     ObservationOptions observation;  // fit_s0, baseline, dead_time, fit_factor
     std::string by;                  // the label column whose values are the groups; "" for one
+    // Compare point 0 where it is a sample, whatever is fitted: models of one comparison that
+    // fit S0 and models that do not must compare the same points.
+    bool point_0 = false;
 };
 
 // Whether the choices fit a constant of the observation (S0, baseline, t0): point 0, where

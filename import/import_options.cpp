@@ -24,19 +24,18 @@ std::vector<std::string> split_list(const std::string& list) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: velkor-import SOURCE -o DIR [options]\n"
-           "  SOURCE                an EnzymeML document (v2 JSON, v1 .omex), a workbook (.xlsx),\n"
-           "                        a plate reader's text export or a table (CSV, TSV, ';')\n"
-           "  -o DIR, --output DIR  the problem folder to write\n"
+    return "Usage: velkor-import SOURCE -o DIR [options]\n"
+           "\n"
+           "Writes a problem folder for velkor from a lab file: SOURCE is an EnzymeML document\n"
+           "(v2 JSON, v1 .omex), a workbook (.xlsx), a plate reader's text export or a table\n"
+           "(CSV, TSV, ';'), in UTF-8, UTF-16 or Latin-1.\n"
+           "\n"
+           "  -o, --output DIR      the problem folder to write\n"
            "  --species ID          EnzymeML: the substrate whose course is fitted\n"
-           "  --units-from W        EnzymeML: names or base, where unit names and base units "
-           "differ\n"
-           "  --conc-unit U         concentrations written in U (M, mM, uM, nM); the unit of\n"
-           "                        table values and S0s written without one\n"
-           "  --time-unit U         times written in U (s, min, h); the unit of table times\n"
-           "                        written without one. Default: chosen for the 0.01 grid\n"
-           "  --s0-from nominal|first  S0 from the nominal concentration where given (default)\n"
-           "                        or from each curve's first point\n"
+           "  --units-from W        EnzymeML: names or base, where unit names and base units differ\n"
+           "  --conc-unit U         concentrations in U (M, mM, uM, nM); tables: the values' unit\n"
+           "  --time-unit U         times in U (s, min, h); default: fine enough for velkor's step\n"
+           "  --s0-from W           S0 from the nominal concentration (default) or the first point\n"
            "  --s0 LIST             tables: S0 of each curve column, comma-separated (2.5uM,5uM)\n"
            "  --signal-per-conc F   values are signals (absorbance), concentration = signal / F\n"
            "  --blank COLUMN        tables: subtract this column's mean from every value first\n"
@@ -47,7 +46,11 @@ const char* usage_text() {
            "  --wells LIST          only these wells or columns (A1-A12,B3)\n"
            "  --exclude LIST        leave out these wells or columns (H1-H12)\n"
            "  --force               replace DIR even when it holds other files\n"
-           "  -h, --help            this text\n";
+           "  -h, --help            this text\n"
+           "  --version             the version and the commit it was built from\n"
+           "\n"
+           "Exit status: 0 written, 1 a file could not be written (nothing is left behind),\n"
+           "2 bad input or usage. Manual: docs/05-import.md.\n";
 }
 
 ImportOptions parse_import_options(const std::vector<std::string>& args) {
@@ -136,6 +139,8 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
         if (joined) value = arg.substr(eq + 1), arg = arg.substr(0, eq);
         if (arg == "-h" || arg == "--help") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--force") {
             o.force = true;
         } else if (const auto it = with_value.find(arg); it != with_value.end()) {
@@ -150,7 +155,7 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
             positional.push_back(arg);
         }
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     if (positional.size() != 1)
         throw UsageError(positional.empty() ? "no SOURCE given" : "more than one SOURCE given");
     o.source = positional[0];

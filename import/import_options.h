@@ -31,6 +31,7 @@ struct ImportOptions {
     std::string enzymeml_only;  // --species or --units-from, when given
     bool force = false;
     bool help = false;
+    bool version = false;
     // Refines the provisional estimate the parameter file is centred on; none in the tests
     // and the fuzz targets, which run the import alone.
     FreeFit (*refine_fit)(const Problem& problem, const FreeFit& provisional) = nullptr;

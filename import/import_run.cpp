@@ -42,6 +42,33 @@ formats::EnzymeMLOptions enzymeml_options(const ImportOptions& o) {
     return e;
 }
 
+// velkor's step is stable while the rate's slope times the step, Vmax / Km x 0.01, stays
+// below about this.
+constexpr double STABLE_SLOPE = 0.85;
+
+FreeFit estimate(const Problem& problem, const ImportOptions& options) {
+    const FreeFit provisional = provisional_free_fit(problem);
+    return options.refine_fit != nullptr ? options.refine_fit(problem, provisional) : provisional;
+}
+
+bool stable_step(const FreeFit& fit, const formats::Unit&) {
+    return !(fit.km > 0.0 && fit.vmax / fit.km * STEP >= STABLE_SLOPE);
+}
+
+std::string step_slope(const FreeFit& fit, const formats::Unit&) {
+    return "Vmax / Km x 0.01 = " + formats::brief_number(fit.vmax / fit.km * STEP) +
+           " for the estimate, where its step is stable only below " +
+           formats::brief_number(STABLE_SLOPE);
+}
+
+// The next finer of h, min, s.
+bool finer_unit(const formats::Unit& unit, formats::Unit& finer) {
+    if (unit.factor > 60.0) finer = *formats::time_unit("min");
+    else if (unit.factor > 1.0) finer = *formats::time_unit("s");
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 formats::Dataset read_source(const std::string& bytes, const ImportOptions& options) {
@@ -101,8 +128,22 @@ ImportResult finish_import(formats::Dataset set, const ImportOptions& options,
     r.set = std::move(set);
     r.problem = build_problem(r.set, options.build);
     assign_file_names(r.problem);
-    r.fit = provisional_free_fit(r.problem);
-    if (options.refine_fit != nullptr) r.fit = options.refine_fit(r.problem, r.fit);
+    r.fit = estimate(r.problem, options);
+    // velkor's fixed step must be stable for the estimate: a unit too coarse for it gives
+    // velkor the step's Km, not the data's, so a finer one is taken.
+    formats::Unit finer;
+    while (!options.build.time_unit && !stable_step(r.fit, r.problem.time) &&
+           finer_unit(r.problem.time, finer)) {
+        const std::string why = "time unit " + r.problem.time.name + " too coarse for velkor: " +
+                                step_slope(r.fit, r.problem.time) + ", so " + finer.name;
+        BuildOptions build = options.build;
+        build.time_unit = finer;
+        build.time_unit_reason = "chosen for velkor's step";
+        r.problem = build_problem(r.set, build);
+        assign_file_names(r.problem);
+        r.problem.time_choice.insert(r.problem.time_choice.begin(), why);
+        r.fit = estimate(r.problem, options);
+    }
     r.files.emplace_back("params.txt", parameter_file_text(r.problem, r.fit, options.source));
     for (const ProblemCurve& curve : r.problem.curves)
         r.files.emplace_back(curve.file, curve_file_text(curve, r.problem));

@@ -17,6 +17,7 @@
 #include "formats/text_encoding.h"
 #include "import/import_run.h"
 #include "import/velkor_free_fit.h"
+#include "version/program_version.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
     options.refine_fit = velkor_free_fit;
     if (options.help) {
         std::cout << usage_text();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << version_line(PROGRAM) << std::endl;
         return 0;
     }
     std::string bytes, failure;

@@ -190,7 +190,7 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
         throw formats::InputError(set.source + ": " + std::to_string(problem.curves.size()) +
                                   " curves: a problem folder holds at most " +
                                   std::to_string(MAX_CURVES));
-    choose_time_unit(problem, options.time_unit);
+    choose_time_unit(problem, options.time_unit, options.time_unit_reason);
     put_on_grid(problem);
     std::vector<ProblemCurve> kept;
     for (ProblemCurve& curve : problem.curves) {

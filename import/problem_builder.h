@@ -25,6 +25,8 @@ enum class S0From { nominal, first };
 
 struct BuildOptions {
     std::optional<formats::Unit> conc_unit, time_unit;
+    // Why time_unit was set, where the import set it itself; empty: --time-unit.
+    std::string time_unit_reason;
     S0From s0_from = S0From::nominal;
 };
 

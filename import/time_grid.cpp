@@ -75,7 +75,8 @@ GridAssessment assess_grid(const std::vector<ProblemCurve>& curves, const format
     return a;
 }
 
-void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requested) {
+void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requested,
+                      const std::string& reason) {
     std::vector<GridAssessment> candidates;
     if (requested) {
         candidates.push_back(assess_grid(problem.curves, *requested));
@@ -97,10 +98,11 @@ void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requ
     problem.largest_shift = best->largest_shift;
     problem.largest_shift_at = best->largest_shift_at;
     problem.time_choice.push_back(
-        "time unit " + best->unit.name + (requested ? " (--time-unit)" : " (chosen)") + ": " +
+        "time unit " + best->unit.name +
+        (!requested ? " (chosen)" : reason.empty() ? " (--time-unit)" : " (" + reason + ")") + ": " +
         whole(best->steps) + " steps per evaluation, " +
         (best->largest_shift == 0 ? "every time on the 0.01 grid"
-                                  : "times moved onto the 0.01 grid by up to " +
+                                  : "velkor moves times onto its 0.01 grid by up to " +
                                         shift_text(best->largest_shift, best->unit)) +
         (best->lost ? ", " + points(best->lost) + " left out by the grid" : ""));
     for (const GridAssessment& a : candidates) {
@@ -126,8 +128,10 @@ void put_on_grid(Problem& problem) {
         std::vector<Point> kept;
         for (std::size_t i = 0; i < curve.points.size(); ++i) {
             if (drop[i]) continue;
+            // The time as measured: velkor rounds it onto its grid itself, and the companions,
+            // whose curves are exact, take it as it is.
             Point p = curve.points[i];
-            p.time = on_grid(to_unit(p.time));
+            p.time = to_unit(p.time);
             kept.push_back(p);
         }
         curve.points = std::move(kept);

@@ -1,13 +1,14 @@
-// The output time unit and the 0.01 grid.
-//
-// velkor steps by 0.01 and rounds every interval between points to whole steps, so the
-// importer writes every time rounded to the grid and reports the largest shift. A point that
-// lands on the same grid time as the one before, or before 0.04 (inside the integrator's
-// four start-up steps, which would cost velkor every later point of the curve), is left out.
+// The output time unit, for velkor: it steps by 0.01 time units and rounds every interval
+// between points to whole steps. The companions compute exact curves and need no unit: every
+// time is written as measured, and the largest shift velkor's rounding makes is reported. A
+// point that velkor's grid would put at the time of the one before, or before 0.04 (inside the
+// integrator's four start-up steps, which would cost velkor every later point of the curve),
+// is left out.
 //
 // Without --time-unit, of s, min and h the unit is chosen that leaves out the fewest points,
 // then shifts times least (in seconds; on the grid counts as no shift), then takes the fewest
-// steps per evaluation.
+// steps per evaluation; the import then moves to a finer unit where velkor's step would be
+// unstable for the estimate (import/import_run.cpp).
 #pragma once
 
 #include <optional>
@@ -31,7 +32,9 @@ GridAssessment assess_grid(const std::vector<ProblemCurve>& curves, const format
 
 // Sets problem.time, time_choice, steps and the largest shift; throws InputError when no
 // candidate is feasible.
-void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requested);
+// `reason`: why `requested` was set, where the import set it; empty: --time-unit.
+void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requested,
+                      const std::string& reason = "");
 
 // Converts every time to problem.time, rounds it to the grid and leaves out what the grid
 // cannot hold.

@@ -22,6 +22,9 @@ constexpr double DEPARTURE = 0.1;
 // Vmax / Km x 0.01 for Michaelis-Menten, stays below about this.
 constexpr double STABLE_SLOPE = 0.85;
 constexpr double STEP = 0.01;
+// The fit program's constant agrees with the exact one within this relative gap: a thousandth
+// is below what the step's departures move and above the fit program's own resolution.
+constexpr double AGREEMENT = 1e-3;
 // Below this p the residuals' signs are taken to run in stretches.
 constexpr double RUNS_LEVEL = 0.05;
 
@@ -57,28 +60,77 @@ Departure largest_departure(const FitReport& r, const std::vector<double>& x) {
     return d;
 }
 
+// The next finer unit of a time unit and how many of it make one; empty when unknown.
+struct FinerUnit {
+    std::string name;
+    int factor = 0;
+};
+
+FinerUnit finer_unit(const std::string& unit) {
+    if (unit == "h" || unit == "hr" || unit == "hours" || unit == "hour") return {"min", 60};
+    if (unit == "min" || unit == "minutes" || unit == "minute") return {"s", 60};
+    if (unit == "s" || unit == "sec" || unit == "seconds" || unit == "second") return {"ms", 1000};
+    return {};
+}
+
+// What would make the fit program agree: a unit fine enough that Vmax / Km x 0.01 falls
+// below the stable slope at the exact optimum, or nothing where that optimum is Km -> 0.
+std::string step_advice(const FitReport& r, double slope_exact) {
+    if (!(slope_exact < std::numeric_limits<double>::infinity()))
+        return "No finer time unit makes the fit program agree: the exact fit takes " + r.name(0) +
+               " to its lower bound, so the data bound it only from above (see the "
+               "free fit)";
+    if (!(slope_exact > 0.0)) return "Give the times in a finer unit to make the fit program agree";
+    const double needed = std::ceil(slope_exact / STABLE_SLOPE);
+    const FinerUnit finer = finer_unit(r.time_unit);
+    std::string advice = "To make the fit program agree, give the times in a unit at least " +
+                         significant(needed, 3) + " times finer";
+    if (finer.factor > 0 && finer.factor >= needed)
+        advice += " (" + finer.name + " instead of " + r.time_unit + " makes its step " +
+                  std::to_string(finer.factor) + " times finer)";
+    return advice;
+}
+
+// Whether the fit program's constant 0 and the exact fit's agree to the digits printed.
+bool same_estimate(double program, double exact) {
+    return program == exact || std::fabs(program - exact) <= AGREEMENT * std::fabs(exact);
+}
+
 void warn_step(FitReport& r, const Departure& d) {
     const int km = role_index(r.law, ConstantRole::AFFINITY),
               vmax = role_index(r.law, ConstantRole::MAXIMAL_RATE);
-    std::string slope;
-    if (km >= 0 && vmax >= 0 && r.constants[km] > 0.0)
-        slope = " (" + r.name(vmax) + " / " + r.name(km) +
-                " x 0.01 = " + significant(r.constants[vmax] / r.constants[km] * STEP, 3) +
-                ", where Hamming's method is stable only below about " +
-                significant(STABLE_SLOPE, 2) + ")";
     const double exact_km = r.exact_held.made ? r.exact_held.x[r.model.law_parameters[0][0]] : NaN;
+    std::string cause = "its fixed step of 0.01 time units does not follow these curves";
+    double slope_exact = NaN;
+    if (km >= 0 && vmax >= 0) {
+        const double v = r.constants[vmax], slope = v / r.constants[km] * STEP;
+        if (r.constants[km] > 0.0 && slope > STABLE_SLOPE)
+            cause = "its fixed step of 0.01 time units is too coarse for these constants (" +
+                    r.name(vmax) + " / " + r.name(km) + " x 0.01 = " + significant(slope, 3) +
+                    ", where Hamming's method is stable only below about " +
+                    significant(STABLE_SLOPE, 2) + ")";
+        else if (r.constants[km] == 0.0)
+            cause += " (at " + r.name(km) + " 0 the rate falls from " + r.name(vmax) +
+                     " to 0 at once, which no fixed step follows)";
+        // Constant 0 is the Michaelis constant in every law of the table.
+        if (km == 0 && r.exact_held.made)
+            slope_exact =
+                exact_km > 0.0 ? v / exact_km * STEP : std::numeric_limits<double>::infinity();
+    }
+    const std::string program_km = r.name(0) + " " + number(r.constants[0]);
+    const std::string verdict =
+        same_estimate(r.constants[0], exact_km)
+            ? "; its " + program_km + " agrees with the same fit on exact curves all the same. "
+            : ", so its " + program_km +
+                  " is the step's, not the data's. The same fit with exact curves gives " +
+                  r.name(0) + " " + number(exact_km) + ": trust that one, or the free fit. ";
     r.warnings.emplace_back(
         r.parameter_file, 0, "fit_program_step",
         "the fit program's curves depart from the law's exact curves by up to " + number(d.size) +
             " (" + significant(d.size / r.residual_sd, 2) + " residual sd, at " +
-            r.curves[d.curve].file + " point " + std::to_string(d.point) +
-            "): its fixed step of 0.01 time units is too coarse for these constants" + slope +
-            ", so its " + r.name(0) + " " + number(r.constants[0]) +
-            " is the step's, not the data's. The same fit with exact curves gives " + r.name(0) +
-            " " + number(exact_km) +
-            ": trust that one, or the free fit. To make the fit program agree, give the times in "
-            "a finer unit (seconds instead of minutes makes its step 60 times finer); the "
-            "picture draws the exact curve and marks where the fit program's departs");
+            r.curves[d.curve].file + " point " + std::to_string(d.point) + "): " + cause + verdict +
+            step_advice(r, slope_exact) +
+            "; the picture draws the exact curve and marks where the fit program's departs");
 }
 
 }  // namespace

@@ -133,9 +133,9 @@ void print_groups(const FitReport& r) {
     const Model& m = r.experiment_model;
     const bool intervals = m.groups.size() <= GROUPS_WITH_INTERVALS;
     for (std::size_t grp = 0; grp < m.groups.size(); ++grp) {
-        std::string line = "  " + (m.groups.size() > 1 ? m.groups[grp] + ":" : std::string());
+        std::string line = "  " + (m.groups.size() > 1 ? m.groups[grp] + ": " : std::string());
         for (const auto& [name, c] : group_constants(r, static_cast<int>(grp))) {
-            line += (line.size() > 2 ? "  " : "") + name + " " + estimate_text(*c);
+            line += (line.back() == ' ' ? "" : "  ") + name + " " + estimate_text(*c);
             if (intervals && !interval_text(*c).empty()) line += " (" + interval_text(*c) + ")";
         }
         std::cout << line << std::endl;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "checks/input_checks.h"
 #include "outputs/gnuplot_process.h"
@@ -26,6 +27,7 @@
 #include "report/figure_script.h"
 #include "report/fit_report.h"
 #include "report/free_only.h"
+#include "report/group_figure.h"
 #include "report/json_output.h"
 #include "report/law_json.h"
 #include "report/problem_input.h"
@@ -33,6 +35,7 @@
 #include "report/report_options.h"
 #include "report/summary.h"
 #include "report/table_output.h"
+#include "version/program_version.h"
 
 namespace {
 
@@ -67,20 +70,27 @@ int bad_command_line(const std::string& reason) {
 bool write_outputs(const FitReport& report, const FigureLayout& layout, const std::string& prefix,
                    const std::string& enzymeml) {
     PendingFiles files;
-    const std::string names[] = {prefix + ".json", prefix + ".tsv", prefix + ".constants.tsv",
-                                 prefix + ".gp", prefix + ".enzymeml.json"};
-    const int count = enzymeml.empty() ? 4 : 5;
-    std::string paths[5];
-    for (int i = 0; i < count; ++i)
-        paths[i] = files.add(names[i]);
-    bool written[] = {write_report_json(report, paths[0]), write_point_table(report, paths[1]),
-                      write_constants_table(report, paths[2]),
-                      write_figure_script(report, layout, prefix, paths[3]), true};
-    if (count == 5) {
-        std::ofstream out(paths[4], std::ios::binary);
+    std::vector<std::string> names = {prefix + ".json", prefix + ".tsv", prefix + ".constants.tsv",
+                                      prefix + ".gp"};
+    if (!enzymeml.empty()) names.push_back(prefix + ".enzymeml.json");
+    if (draws_groups(report)) names.push_back(prefix + ".groups.gp");
+    const int count = static_cast<int>(names.size());
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back(files.add(name));
+    std::vector<bool> written = {write_report_json(report, paths[0]),
+                                 write_point_table(report, paths[1]),
+                                 write_constants_table(report, paths[2]),
+                                 write_figure_script(report, layout, prefix, paths[3])};
+    for (int i = 4; i < count; ++i) {
+        if (names[i] == prefix + ".groups.gp") {
+            written.push_back(write_group_figure(report, prefix, paths[i]));
+            continue;
+        }
+        std::ofstream out(paths[i], std::ios::binary);
         out << enzymeml;
         out.close();
-        written[4] = static_cast<bool>(out);
+        written.push_back(static_cast<bool>(out));
     }
     for (int i = 0; i < count; ++i) {
         if (!written[i]) {
@@ -98,29 +108,28 @@ bool write_outputs(const FitReport& report, const FigureLayout& layout, const st
 
 // The images are rendered under temporary names too and renamed once both are complete;
 // images of an earlier run are removed first, so that none passes for this run's.
-void render(FigureRenderer& renderer, const FigureLayout& layout, const std::string& prefix) {
+void render(FigureRenderer& renderer, const std::string& script, const std::string& prefix,
+            const std::string& what) {
     const std::string svg = prefix + ".svg", png = prefix + ".png";
     std::remove(svg.c_str());
     std::remove(png.c_str());
     if (!renderer.available()) {
-        std::cout << "gnuplot is not installed: render the picture with `gnuplot " << prefix
-                  << ".gp` (Debian package gnuplot-nox)" << std::endl;
+        std::cout << "gnuplot is not installed: render the picture with `gnuplot " << script
+                  << "` (Debian package gnuplot-nox)" << std::endl;
         return;
     }
     const std::string drawn = prefix + ".partial-" + std::to_string(getpid());
-    const bool rendered = renderer.render(prefix + ".gp", drawn) &&
+    const bool rendered = renderer.render(script, drawn) &&
                           std::rename((drawn + ".svg").c_str(), svg.c_str()) == 0 &&
                           std::rename((drawn + ".png").c_str(), png.c_str()) == 0;
     std::remove((drawn + ".svg").c_str());
     std::remove((drawn + ".png").c_str());
     if (rendered) {
-        std::cout << "picture: " << svg << ", " << png << " (" << described(layout) << ")"
-                  << std::endl;
+        std::cout << "picture: " << svg << ", " << png << " (" << what << ")" << std::endl;
         return;
     }
     std::remove(svg.c_str());
-    std::cout << "gnuplot could not render " << prefix << ".gp (see its messages above)"
-              << std::endl;
+    std::cout << "gnuplot could not render " << script << " (see its messages above)" << std::endl;
 }
 
 // The experiment's description beside the parameter file, where the import wrote one; the
@@ -150,6 +159,9 @@ bool read_experiment_beside(const ReportOptions& options, FitReport& report, std
         error = e.what();
         return false;
     }
+    // The imported units label the axes unless others were asked for.
+    if (report.time_unit.empty()) report.time_unit = report.experiment->time.name;
+    if (report.conc_unit.empty()) report.conc_unit = report.experiment->concentration.name;
     return true;
 }
 
@@ -160,6 +172,10 @@ int main(int argc, char** argv) {
     if (!options.error.empty()) return bad_command_line(options.error);
     if (options.help) {
         print_report_usage(PROGRAM, std::cout);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << version_line(PROGRAM) << std::endl;
         return 0;
     }
     if (options.law) {
@@ -180,6 +196,8 @@ int main(int argc, char** argv) {
         report.program = VELKOR_PROGRAM;
         report.law = program_law();
         report.parameter_file = options.parameter_file;
+        report.time_unit = options.time_unit;
+        report.conc_unit = options.conc_unit;
         std::string error;
         if (!read_experiment_beside(options, report, error)) return nothing_to_fit(error);
         try {
@@ -187,7 +205,7 @@ int main(int argc, char** argv) {
         } catch (const formats::InputError& e) {
             return nothing_to_fit(e.what());
         }
-        const FitFacts facts{report.points_sampled.data()};
+        const FitFacts facts{report.points_sampled.data(), nullptr, 0.0, {}};
         check_input(options.parameter_file, problem.constants, *problem.plots, facts,
                     report.warnings);
         return report_free_fit_only(report, options.prefix);
@@ -234,6 +252,11 @@ int main(int argc, char** argv) {
         return nothing_to_fit(enzymeml_error);
     if (!write_outputs(report, layout, options.prefix, enzymeml)) return 1;
     print_summary(report);
-    render(renderer, layout, options.prefix);
+    render(renderer, options.prefix + ".gp", options.prefix, described(layout));
+    if (draws_groups(report)) {
+        FigureRenderer groups;
+        render(groups, options.prefix + ".groups.gp", options.prefix + ".groups",
+               "the experiment's fit, one panel per " + report.choices.by);
+    }
     return 0;
 }

@@ -17,6 +17,7 @@ bool known_picture(const std::string& name) {
 ReportOptions read_report_options(int argc, char** argv) {
     StrictCommandLine line;
     line.flag("help", 'h');
+    line.flag("version");
     line.flag("law");
     line.flag("free-only");
     line.value("file", 'f');
@@ -33,6 +34,7 @@ ReportOptions read_report_options(int argc, char** argv) {
     ReportOptions options;
     if (!line.parse(argc, argv, options.error)) return options;
     options.help = line.given("help");
+    options.version = line.given("version");
     options.law = line.given("law");
     options.free_only = line.given("free-only");
     options.parameter_file = line.value_of("file");
@@ -61,35 +63,32 @@ ReportOptions read_report_options(int argc, char** argv) {
 }
 
 void print_report_usage(const char* program, std::ostream& out) {
-    out << "Usage: " << program << " -f PARAMETER_FILE [-o PREFIX] [--time-unit U] [--conc-unit U]"
-        << std::endl;
+    out << "Usage: " << program << " -f PARAMETER_FILE [-o PREFIX] [options]" << std::endl;
     const char* const lines[] = {
-        "          [--picture auto|overlay|panels|normalised] [--enzymeml SOURCE]",
-        "          [--fit-s0] [--baseline] [--dead-time] [--fit-factor] [--by COLUMN] [-h]",
         "",
         "Fits the problem exactly as the fit program does, without touching out.dat, and",
         "reports what the fit program does not say: the uncertainty of the fitted constant,",
-        "a fit of every constant, how the two compare, the residuals' pattern, a picture,",
-        "and the traps of the input files.",
+        "a fit of every constant on exact curves, the residuals' pattern, a picture, and the",
+        "traps of the input files.",
         "",
         "  -f, --file FILE     the parameter file, as for the fit program",
-        "  -o, --output PREFIX names of the files written: PREFIX.json, PREFIX.tsv,",
-        "                      PREFIX.gp, PREFIX.svg, PREFIX.png (default: report)",
-        "  --time-unit U       unit of the curve files' times, for the axes (e.g. min)",
-        "  --conc-unit U       unit of their concentrations (e.g. mM)",
+        "  -o, --output PREFIX the files' names: PREFIX.json, .tsv, .gp, .svg, .png (report)",
+        "  --time-unit U       the times' unit on the axes (default: the import's, or none)",
+        "  --conc-unit U       the concentrations' unit on the axes (likewise)",
         "  --picture P         auto (default), overlay, panels or normalised",
-        "  --enzymeml SOURCE   the EnzymeML document the problem was imported from: also",
-        "                      write PREFIX.enzymeml.json, the fit in that document",
-        "  --fit-s0            the free fit fits each curve's S0 too (from its nominal value)",
-        "  --baseline          ... and each curve's offset of the signal",
-        "  --dead-time         ... and one shared time from the start to the first read",
-        "  --fit-factor        ... and the signal's factor per concentration, shared",
-        "  --by COLUMN         Km, kcat (or Vmax) and the third constant per group: per value of",
-        "                      a label column of the experiment (from velkor-import --layout)",
-        "  --free-only         fit every constant and write PREFIX.json only (for a",
-        "                      comparison of laws): no held fit, no refits, no picture",
+        "  --enzymeml SOURCE   also write PREFIX.enzymeml.json: the fit in the imported document",
+        "  --fit-s0            fit each curve's S0 too, from its nominal value",
+        "  --baseline          fit each curve's offset of the signal too",
+        "  --dead-time         fit one shared time from the start to the first read too",
+        "  --fit-factor        fit the signal's factor per concentration, shared, too",
+        "  --by COLUMN         the law's constants per value of this label column (variant)",
+        "  --free-only         fit every constant and write PREFIX.json only: no picture",
         "  --law               print the rate law and its constants as JSON, and stop",
         "  -h, --help          this text",
+        "  --version           the version and the commit it was built from",
+        "",
+        "Exit status: 0 reported, 1 an output could not be written, 2 bad command line or",
+        "nothing to fit. Manual: docs/03-report.md.",
     };
     for (const char* line : lines)
         out << line << std::endl;

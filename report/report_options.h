@@ -5,6 +5,7 @@
 
 struct ReportOptions {
     bool help = false;
+    bool version = false;
     bool law = false;               // print the law as JSON and stop
     bool free_only = false;         // every constant fitted, nothing else: for a comparison of laws
     std::string parameter_file;     // empty when none was given

@@ -114,17 +114,17 @@ def check_table(r, prefix):
     rows = list(csv.reader(open(prefix + ".tsv", newline=""), delimiter="\t"))
     header = ["rank", "program", "k", "points_compared", "sum_of_squares", "aicc", "delta_aicc",
               "weight", "residual_test_p", "constant", "value", "standard_error", "ci95_low",
-              "ci95_high"]
+              "ci95_high", "observation"]
     expect(rows[0] == header, "%s.tsv header %r" % (prefix, rows[0]))
     want = [[rank, m["program"], m["k"], m["points_compared"], m["sum_of_squares"], m["aicc"],
              m["delta_aicc"], m["weight"], m["residual_test_p"], name, value,
-             m["standard_errors"][name]] + m["ci95"][name]
+             m["standard_errors"][name]] + m["ci95"][name] + [m["observation"]]
             for rank, m in enumerate(r["models"], 1) for name, value in m["constants"].items()]
     expect(len(rows) - 1 == len(want), "%s.tsv: %d rows for %d constants"
            % (prefix, len(rows) - 1, len(want)))
     for row, w in zip(rows[1:], want):
         got = [int(row[0]), row[1], int(row[2]), int(row[3])] + [number(x) for x in row[4:9]] + \
-            [row[9]] + [number(x) for x in row[10:]]
+            [row[9]] + [number(x) for x in row[10:14]] + [row[14]]
         if not all(same(b, a) for a, b in zip(got, w)):
             expect(False, "%s.tsv row %r, the JSON gives %r" % (prefix, row, w))
             break

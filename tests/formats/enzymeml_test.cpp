@@ -183,10 +183,10 @@ TEST(EnzymeMLReader, IgnoresJsonLdUnknownKeysAndNullsButNotBadValues) {
 namespace {
 
 // The fit written back: each curve's written times and a made-up course, taken back to the
-// document's units with import.json's factors and shift.
+// document's units with experiment.json's factors and shift.
 formats::FitForDocument fit_of(const velkor_import::ImportResult& r) {
     const json record = json::parse(r.files.back().second);
-    formats::FitForDocument fit{"s1", "-v_max * s1 / (K_M + s1)", {}, {}};
+    formats::FitForDocument fit{"s1", "-v_max * s1 / (K_M + s1)", {}, {}, {}};
     formats::FittedConstant km;
     km.id = "K_M";
     km.name = "Michaelis constant";
@@ -199,7 +199,7 @@ formats::FitForDocument fit_of(const velkor_import::ImportResult& r) {
         const json& c = record["curves"][i];
         const double time_ratio =
             record["time"]["seconds"].get<double>() / c["source_time"]["seconds"].get<double>();
-        formats::SimulatedCourse course{c["measurement_id"], {}, {}};
+        formats::SimulatedCourse course{c["measurement_id"], {}, {}, {}};
         for (const velkor_import::Point& p : r.problem.curves[i].points) {
             course.time.push_back(p.time * time_ratio + c["time_shift"].get<double>());
             course.data.push_back(r.problem.curves[i].s0 * std::exp(-p.time / 30));

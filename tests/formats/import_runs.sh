@@ -64,6 +64,15 @@ ok &= any(e.get("equation_type") == "ode" and e["species_id"] == "s1" for e in d
 sys.exit(0 if ok else 1)
 PY
 
+# Another document than the one imported is refused: one line, status 2, nothing written.
+sed 's/"S0 10 uM"/"S0 10 µM"/' "$root/examples/enzymeml/enzymeml-v2-example.json" >other.json
+(cd enzymeml && "$bin/velkor-report" -f params.txt -o other --enzymeml ../other.json >other.out 2>other.err)
+status=$?
+[ $status -eq 2 ] || fail "a document other than the one imported: status $status"
+grep -q "other.json is not the document this problem was imported from" enzymeml/other.err ||
+    fail "a document other than the one imported: $(cat enzymeml/other.err)"
+[ -e enzymeml/other.json ] && fail "a document other than the one imported: other.json written"
+
 # refused STATUS WHAT ARGS...: status, one line on standard error (plus the usage text for
 # usage errors), nothing written.
 refused() {

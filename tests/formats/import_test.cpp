@@ -59,11 +59,12 @@ TEST(TimeGrid, UnitKeepsTimesOnTheGridAtTheFewestSteps) {
     EXPECT_EQ(p.time.name, "s");
     EXPECT_EQ(p.steps, 2400);
     EXPECT_EQ(p.largest_shift, 0);
-    // Asked for minutes: 8 s = 0.1333 min is written 0.13, a shift of 1/300 min.
+    // Asked for minutes: 8 s = 0.1333 min is written as measured, and velkor's grid moves it
+    // by 1/300 min.
     BuildOptions minutes;
     minutes.time_unit = formats::time_unit("min");
     p = build({curve("a", "s", {0, 8, 16}, {5, 4, 3})}, minutes);
-    EXPECT_EQ(times(p.curves[0]), (std::vector<double>{0, 0.13, 0.27}));
+    EXPECT_EQ(times(p.curves[0]), (std::vector<double>{0, 8.0 / 60, 16.0 / 60}));
     EXPECT_NEAR(p.largest_shift, 1.0 / 300, 1e-12);
     // In minutes 0.5 s and 1 s fall inside the four start-up steps (0.01, 0.02), and 6.2 s
     // lands on 0.10 with 6 s.
