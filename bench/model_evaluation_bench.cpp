@@ -153,8 +153,9 @@ void load_fit_program(const std::vector<SampledCurve>& curves, double span) {
     load_workspace(&ranges, plots);
 }
 
-// At a span of 1 and 240 points the points lie closer than the step: the fit programs sample
-// only those a whole number of steps apart. Their cost is the steps' all the same.
+// Where the points lie closer than a few steps (a span of 1 with 60 or 240 points) the fit
+// programs' rounding of each interval to whole steps ends the curve early: the counter
+// `sampled` says how many points they reached.
 void BM_FitProgramEvaluation(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     const double span = static_cast<double>(state.range(1));
@@ -163,6 +164,10 @@ void BM_FitProgramEvaluation(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(sum_of_squares_at(x));
     describe(state, points, span);
+    double sampled = 0.0;
+    for (int c = 0; c < CURVES; ++c)
+        sampled += fit_workspace.points_sampled[c] - 1;  // point 0 is the start, not a sample
+    state.counters["sampled"] = sampled;
 }
 
 BENCHMARK(BM_Linearise)
