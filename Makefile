@@ -126,6 +126,7 @@ bench:
 	$(BENCH_BUILD)/bin/objective_bench
 	$(BENCH_BUILD)/bin/plate_bench
 	BUILD_DIR=$(abspath $(BENCH_BUILD)) bash bench/run-large.sh
+	python3 bench/import_speed.py $(BENCH_BUILD)/bin/velkor-import
 
 # The example under Valgrind's memcheck: no errors, no leaks.
 memcheck: prerequisites-run

@@ -11,7 +11,3 @@ add_test(NAME formats.lab-files
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/formats/lab_files.sh $<TARGET_FILE_DIR:velkor-import>)
 add_test(NAME formats.import-runs
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/formats/import_runs.sh $<TARGET_FILE_DIR:velkor-import>)
-if(NOT VELKOR_SANITIZE)
-  add_test(NAME formats.import-speed
-           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/formats/import_speed.py $<TARGET_FILE:velkor-import>)
-endif()

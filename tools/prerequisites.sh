@@ -10,7 +10,7 @@
 # Debian) it looks for the programs and headers themselves instead of the packages.
 set -euo pipefail
 
-run_packages=(cmake g++ make libboost-dev nlohmann-json3-dev libcsv-dev libzip-dev libpugixml-dev
+run_packages=(cmake g++ make libboost-dev libeigen3-dev nlohmann-json3-dev libcsv-dev libzip-dev libpugixml-dev
               gnuplot-nox)
 test_packages=("${run_packages[@]}" libgtest-dev clang libclang-rt-dev python3)
 
@@ -31,6 +31,7 @@ has_header() {  # a header under one of the usual include folders
 provided() {
     case $1 in
         libboost-dev) has_header boost/version.hpp ;;
+        libeigen3-dev) has_header eigen3/Eigen/Core ;;
         nlohmann-json3-dev) has_header nlohmann/json.hpp ;;
         libcsv-dev) has_header csv.h ;;
         libzip-dev) has_header zip.h ;;

@@ -3,7 +3,7 @@
 
     import_speed.py VELKOR_IMPORT
 
-The inputs are those of make_large.py: a 10 MB EnzymeML document (384 curves of 1,024 points,
+The inputs are those of tests/formats/make_large.py: a 10 MB EnzymeML document (384 curves of 1,024 points,
 a product course beside each) and a table of 384 curve columns by 1,024 rows. Best of three
 runs, the folder written included (to memory where the machine has /dev/shm, so that the
 disk's mood is not measured). The limit applies to the processor time (user + system), which
@@ -35,7 +35,7 @@ def main():
     work = tempfile.mkdtemp(prefix="velkor-import-speed-", dir=base)
     failed = False
     try:
-        subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "make_large.py"), work],
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..", "tests", "formats", "make_large.py"), work],
                        check=True)
         for name, source, options in [("EnzymeML document", "large.json", ["--species", "s1"]),
                                       ("384-column table", "wide.csv", [])]:
