@@ -97,9 +97,11 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
                              const std::string& parameter_file) {
     const int count = static_cast<int>(laws.size() * observations.size());
     // Where any model fits a constant of the observation, every model compares point 0 too.
-    bool point_0 = false;
-    for (const ObservationOptions& o : observations)
+    bool point_0 = false, every_point = false;
+    for (const ObservationOptions& o : observations) {
         point_0 = point_0 || observes_nuisances(o);
+        every_point = every_point || o.baseline;
+    }
     std::vector<FitReport> reports(count);
     parallel_for(count, [&](int k) {
         const LawToFit& law = laws[k / observations.size()];
@@ -114,6 +116,7 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
         }
         r.choices.observation = observations[k % observations.size()];
         r.choices.point_0 = point_0;
+        r.choices.every_point = every_point;
         r.model = experiment_model(r.law, curves, experiment, r.choices);
         r.curves = curve_rows(curves);
         as_observed(r.model, r.curves);

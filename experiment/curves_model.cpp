@@ -1,17 +1,22 @@
 #include "experiment/curves_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // A curve's compared points as the model takes them: times from point 0, the value measured.
-ModelCurve model_curve(const MeasuredCurve& c, bool point_0) {
+// `every_point`: every point after point 0 with a number, not only those the fit programs
+// compare (measured above 0): a product's file holds S0 - P / n, which a blank or a baseline
+// carries to 0 and below with the reaction done, and a baseline's values may lie below 0.
+ModelCurve model_curve(const MeasuredCurve& c, bool point_0, bool every_point = false) {
     ModelCurve m;
     m.name = c.file;
     m.s0 = c.s0;
     for (std::size_t i = 0; i < c.time.size(); ++i) {
         const bool first = i == 0 && point_0 && c.value[i] > 0.0;
-        if (!c.compared[i] && !first) continue;
+        const bool taken = every_point ? i > 0 && std::isfinite(c.value[i]) : c.compared[i];
+        if (!taken && !first) continue;
         m.t.push_back(c.time[i] - c.time[0]);
         m.y.push_back(c.value[i]);
         m.point.push_back(static_cast<int>(i));
@@ -39,14 +44,17 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
     const bool point_0 = choices.point_0 || observes_nuisances(options);
     std::vector<ModelCurve> model_curves;
     std::vector<std::string> groups;
-    bool every_enzyme = d != nullptr && !curves.empty(), any_signal = false;
+    bool every_enzyme = d != nullptr && !curves.empty(), any_signal = false, any_product = false;
     for (const MeasuredCurve& c : curves) {
         const CurveRecord* record = d != nullptr ? d->curve(c.file) : nullptr;
         if (d != nullptr && record == nullptr)
             throw formats::InputError(EXPERIMENT_FILE + std::string(": no record of curve file '") +
                                       c.file + "': import the source again");
         // Point 0 is a sample unless the import added it at S0.
-        ModelCurve m = model_curve(c, point_0 && (record == nullptr || !record->point_0_added));
+        const bool product = record != nullptr && record->measured == formats::Measured::PRODUCT;
+        any_product = any_product || product;
+        ModelCurve m = model_curve(c, point_0 && (record == nullptr || !record->point_0_added),
+                                   product || options.baseline || choices.every_point);
         if (record != nullptr) {
             if (record->measured == formats::Measured::PRODUCT) {
                 // The file holds S0 - P / n: the product is n (S0 - value).
@@ -76,7 +84,15 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
             "--fit-factor: no curve was read as a signal (an absorbance with its factor), so "
             "there is no factor to fit");
     options.kcat = every_enzyme;
-    return make_model(law, std::move(model_curves), groups, options);
+    // With each S0 fitted, a law whose rate is of S alone makes the curve from S0 after t0 the
+    // curve from S(t0) at once: t0 only renames S0, so it is held at 0. A product's curve
+    // without a baseline still tells them apart, by the product formed before the first read.
+    const bool renames_s0 = options.dead_time && options.fit_s0 && law.rate_of_s_alone &&
+                            (options.baseline || !any_product);
+    if (renames_s0) options.dead_time = false;
+    Model model = make_model(law, std::move(model_curves), groups, options);
+    model.dead_time_held = renames_s0;
+    return model;
 }
 
 std::vector<double> law_start(const Law& law, const ConstantRanges& ranges,

@@ -19,6 +19,9 @@ struct ExperimentChoices {
     // Compare point 0 where it is a sample, whatever is fitted: models of one comparison that
     // fit S0 and models that do not must compare the same points.
     bool point_0 = false;
+    // Compare every point after point 0, not only those measured above 0, as a product's curve
+    // or a fitted baseline does: likewise for the models of one comparison.
+    bool every_point = false;
 };
 
 // Whether the choices fit a constant of the observation (S0, baseline, t0): point 0, where

@@ -26,8 +26,10 @@ const char* const PROGRAM = "velkor-import";
 // Messages quote text from the files: a NUL or a line end in it is written as \xHH, so the
 // message is one whole line.
 int fail(int status, const std::string& message, bool with_usage = false) {
-    std::cerr << PROGRAM << ": " << formats::printable(message) << "\n";
-    if (with_usage) std::cerr << velkor_import::usage_text();
+    std::cerr << PROGRAM << ": " << formats::printable(message) << std::endl;
+    if (with_usage)
+        std::cerr << "usage: " << PROGRAM << " SOURCE -o DIR [options] (--help lists them)"
+                  << std::endl;
     return status;
 }
 

@@ -21,33 +21,49 @@ std::string with_unit(double value, const formats::Unit& unit) {
     return number_text(value) + " " + unit.name;
 }
 
-// Refuses a first sample more than SIGNAL_FACTOR from the nominal S0; a warning beyond
+// Refuses a first sample more than SIGNAL_FACTOR from the nominal S0 (a product's is warned of:
+// a blank or a reaction far along moves it); a warning beyond
 // S0_WARNING_SHARE, else "".
 std::string check_first_sample(const formats::SourceCurve& source, const std::string& set_source,
                                const formats::SourcePoint& first) {
     const double s0 = *source.nominal_s0;
     const double ratio = first.value / s0;
+    const bool product = source.measured == formats::Measured::PRODUCT;
     const std::string sample = "the first sample, " + formats::brief_number(first.value) + " " +
                                source.conc.name + " at " + with_unit(first.time, source.time) + ",";
     const std::string nominal =
         "S0 " + with_unit(s0, source.conc) + " (" + source.nominal_from + ")";
-    const std::string cause =
-        "the values look like a signal (absorbance, fluorescence), not a "
-        "concentration: give --signal-per-conc F";
+    // Values already divided by a factor are no raw signal: the factor or the blank is then
+    // what to check.
+    const std::string advice =
+        source.signal_factor
+            ? "check the signal's factor and its blank"
+            : "if the values are a signal, not a concentration, give --signal-per-conc";
+    const std::string how =
+        !(ratio > 0) ? " is not above 0, and " + nominal + " is"
+        : ratio > 1  ? " is " + formats::brief_number(ratio) + " times " + nominal
+                     : " is " + formats::brief_number(1 / ratio) + " times below " + nominal;
     if (!(ratio <= SIGNAL_FACTOR && ratio >= 1 / SIGNAL_FACTOR)) {
-        const std::string how =
-            !(ratio > 0) ? " is not above 0, and " + nominal + " is"
-            : ratio > 1  ? " is " + formats::brief_number(ratio) + " times " + nominal
-                         : " is " + formats::brief_number(1 / ratio) + " times below " + nominal;
+        // A product read far along, or over a blank of its own, is still a product curve: the
+        // fit's baseline takes the blank.
+        if (product)
+            return sample + how +
+                   " as S0 - P / n: a reaction far along by the first read, or a "
+                   "blank left in the signal (--baseline fits one per curve); " +
+                   advice;
         throw formats::InputError(set_source + ": '" + source.name + "': " + sample + how + ": " +
-                                  cause + " (or --s0-from first, if they are concentrations)");
+                                  (source.signal_factor
+                                       ? advice
+                                       : "the values look like a signal "
+                                         "(absorbance, fluorescence), not a "
+                                         "concentration: give --signal-per-conc F") +
+                                  " (or --s0-from first, if they are concentrations)");
     }
     if (std::fabs(ratio - 1) <= S0_WARNING_SHARE) return "";
     return "first sample " + formats::brief_number(first.value) + " " + source.conc.name + " (at " +
            with_unit(first.time, source.time) + ") is " +
            formats::brief_number(std::fabs(ratio - 1) * 100) + " % " +
-           (ratio > 1 ? "above" : "below") + " " + nominal +
-           ": if the values are a signal, not a concentration, give --signal-per-conc";
+           (ratio > 1 ? "above" : "below") + " " + nominal + ": " + advice;
 }
 
 // Sorted by time; of equal times the first in the file stays.

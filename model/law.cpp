@@ -1,5 +1,6 @@
 #include "model/law.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +80,22 @@ RateJet rate_jet(const double* k, double s, double s0, double t) {
     return jet;
 }
 
+// Whether `name` stands as a word of its own in `equation` ("t" in "exp(-kd * t)", not in
+// "Kt" or "t0").
+bool names(const std::string& equation, const std::string& name) {
+    const auto word = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (std::size_t at = equation.find(name); at != std::string::npos;
+         at = equation.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !word(equation[at - 1])) &&
+            (end == equation.size() || !word(equation[end])))
+            return true;
+    }
+    return false;
+}
+
 template <class L>
 Law make_law(std::string id, std::string name, std::string formula, std::string equation,
              std::vector<LawConstant> constants, LawForm form, int limit_constant) {
@@ -90,6 +107,7 @@ Law make_law(std::string id, std::string name, std::string formula, std::string 
     law.constants = std::move(constants);
     law.form = form;
     law.limit_constant = limit_constant;
+    law.rate_of_s_alone = !names(law.equation, "S0") && !names(law.equation, "t");
     law.rate = rate_value<L>;
     law.rate_jet = rate_jet<L>;
     return law;

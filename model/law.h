@@ -62,6 +62,9 @@ struct Law {
     // The constant the law tends to Michaelis-Menten without (a divisor growing without bound,
     // a decay rate at 0), -1 for none; and what it is then.
     int limit_constant = -1;
+    // The rate is a function of S alone, not of S0 or t (read from `equation`): a curve from S0
+    // delayed by t0 is then the curve from S(t0), so a dead time and S0 cannot be told apart.
+    bool rate_of_s_alone = false;
     // The rate itself (law_rate) and with its partial derivatives (the integrator's).
     LawRate rate = nullptr;
     LawRateJet rate_jet = nullptr;

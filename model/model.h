@@ -91,6 +91,9 @@ struct Model {
     std::vector<std::vector<int>> law_parameters;       // [group][j]
     std::vector<int> s0_parameter, baseline_parameter;  // per curve; -1 where not fitted
     int dead_time_parameter = -1, factor_parameter = -1;
+    // A dead time was asked for but is held at 0: with each S0 fitted it only renames S0
+    // (see experiment_model).
+    bool dead_time_held = false;
 
     int size() const { return static_cast<int>(parameters.size()); }
     Level level(int parameter) const;

@@ -147,6 +147,9 @@ void print_groups(const FitReport& r) {
 
 void print_nuisances(const FitReport& r) {
     const Model& m = r.experiment_model;
+    if (m.dead_time_held)
+        std::cout << "  t0 held at 0: with each S0 fitted it is no more than a lower S0"
+                  << std::endl;
     for (int p : {m.dead_time_parameter, m.factor_parameter}) {
         if (p < 0) continue;
         const ConstantResult& c = r.experiment_fit.constants[p];
@@ -223,6 +226,11 @@ json experiment_json(const FitReport& r) {
     json shared = json::object();
     for (int p : {m.dead_time_parameter, m.factor_parameter})
         if (p >= 0) shared[m.parameters[p].name] = constant_json(f.constants[p]);
+    if (m.dead_time_held) {
+        ConstantResult held;  // at 0, with no standard error or interval
+        held.standard_error = held.low = held.high = std::nan("");
+        shared["t0"] = constant_json(held);
+    }
     j["shared"] = shared;
     json curves = json::array();
     for (int c = 0; c < static_cast<int>(m.curves.size()); ++c) {
@@ -321,6 +329,13 @@ void warn_about_experiment(FitReport& r) {
                         "tell them apart. It is held at its value, with no standard error or "
                         "interval"));
     }
+    if (m.dead_time_held)
+        warn("not_determined",
+             "the experiment's fit cannot determine t0: with each curve's S0 fitted, a dead time "
+             "is no more than a lower S0 (the curve from S0 after t0 is the curve from S(t0) at "
+             "once), so the data cannot tell them apart. It is held at 0, and each fitted S0 is "
+             "the concentration at time 0 of the curve files; fit S0 or the dead time, not "
+             "both, or give the S0s");
     for (std::size_t grp = 0; grp < m.groups.size(); ++grp)
         for (const auto& [name, c] : group_constants(r, static_cast<int>(grp)))
             if (c->estimate == Estimate::BELOW || c->estimate == Estimate::ABOVE)
@@ -343,7 +358,12 @@ void warn_about_experiment(FitReport& r) {
                  std::to_string(flagged) + " curves' fitted S0 lie more than " +
                      g(100.0 * S0_OFF, 2) + " % from their nominal values: " + named +
                      (flagged > FLAGGED_NAMED ? ", ..." : "") +
-                     ". Check the pipetting and the stock's concentration of those wells");
+                     ". Check the pipetting and the stock's concentration of those wells" +
+                     (m.options.dead_time
+                          ? std::string()
+                          : "; or, where the curves' time 0 is the first read and not the "
+                            "mixing, the substrate used before it: each fitted S0 is the "
+                            "concentration at time 0 of the curve files"));
     }
     if (f.runs.made && f.runs.p_value < RUNS_LEVEL)
         warn("residual_pattern",

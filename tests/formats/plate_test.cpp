@@ -222,4 +222,14 @@ TEST(ProblemBuilder, AFirstSampleFarFromTheNominalS0IsASignal) {
     velkor_import::BuildOptions first;
     first.s0_from = velkor_import::S0From::first;
     EXPECT_EQ(velkor_import::build_problem(curve(0.96), first).curves[0].s0, 0.96);
+    // A product read as a signal, its factor given: S0 - P / n far from S0 (50 - 45.2) is still
+    // imported, and the
+    // advice is the factor and the blank, not a factor to give.
+    formats::Dataset product = curve(45.2);
+    product.curves[0].measured = formats::Measured::PRODUCT;
+    product.curves[0].signal_factor = 0.0054;
+    EXPECT_EQ(velkor_import::build_problem(product, {}).curves[0].s0_warning,
+              "the first sample, 4.8 uM at 0 s, is 10.4167 times below S0 50 uM (header) as S0 - "
+              "P / n: a reaction far along by the first read, or a blank left in the signal "
+              "(--baseline fits one per curve); check the signal's factor and its blank");
 }
