@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         formats::FitForDocument fit{first.set.species_id, "-v_max * s / (K_M + s)", {km}, {}};
         for (const ProblemCurve& c : first.problem.curves)
             if (!c.measurement_id.empty())
-                fit.courses.push_back({c.measurement_id, {0.0, 1.0}, {c.s0, c.s0}});
+                fit.courses.push_back({c.measurement_id, "", {0.0, 1.0}, {c.s0, c.s0}});
         const nlohmann::json written =
             formats::write_enzymeml(formats::parse_enzymeml(text, options.source), fit);
         const ImportResult again = finish_import(
