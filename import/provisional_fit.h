@@ -1,5 +1,5 @@
-// A provisional free fit of Km and Vmax, until the statistics library's fit is wired in
-// (replace provisional_free_fit with it; the parameter file takes any FreeFit).
+// The import's first free fit of Km and Vmax: the start that the companions' fit refines
+// (ImportOptions::refine_fit), and the estimate itself where no refinement is given.
 //
 // The model is velkor's: each curve starts at its S0 at time 0 and follows the closed-form
 // Michaelis-Menten solution

@@ -2,3 +2,6 @@
 add_test(NAME run.compare COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/compare_runs/check.sh
                                   $<TARGET_FILE_DIR:velkor-compare>)
 set_tests_properties(run.compare PROPERTIES TIMEOUT 300)
+
+# Its pieces that main() does not own.
+velkor_test(compare_third_constant_test SOURCES compare/third_constant_test.cpp LIBS compare_core)

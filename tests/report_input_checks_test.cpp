@@ -14,6 +14,7 @@
 #include "checks/curve_checks.h"
 #include "checks/curve_lines.h"
 #include "checks/input_checks.h"
+#include "checks/message_text.h"
 #include "checks/parameter_lines.h"
 #include "problem/parameter_file.h"
 #include "problem/verbose.h"
@@ -344,6 +345,19 @@ TEST_F(InputChecksTest, WarnsAboutEveryTrapOfTheInput) {
                     << "warning " << k << " lacks: " << piece;
         }
     }
+}
+
+// A quote is trimmed and cut after `length` characters (not bytes), marked by "...", and a
+// quote that fits is shown whole, unmarked.
+TEST(MessageTextTest, QuotesCutLongTextByCharacters) {
+    using input_checks::quoted;
+    const std::string sixty(60, 'x');
+    EXPECT_EQ(quoted("  3 0.7\t"), "'3 0.7'");
+    EXPECT_EQ(quoted(sixty), "'" + sixty + "'");
+    EXPECT_EQ(quoted(sixty + "yz"), "'" + sixty + "...'");
+    EXPECT_EQ(quoted("\xc2\xb5M \xc2\xb5M", 3), "'\xc2\xb5M ...'");
+    EXPECT_EQ(quoted("ab", 1), "'a...'");
+    EXPECT_EQ(quoted("", 5), "''");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "import/curve_files.h"
+#include "import/import_options.h"
 #include "import/import_summary.h"
 #include "import/parameter_text.h"
 #include "import/problem_builder.h"
@@ -114,6 +115,18 @@ TEST(ProblemBuilder, TimeZeroAndS0FollowTheNominalConcentration) {
     EXPECT_EQ(build({curve("a", "min", {0, 1}, {9.699, 8})}, milli).curves[0].s0, 0.009699);
 }
 
+// A table's separator is one of three, named; anything else is a usage error.
+TEST(ImportOptions, TheSeparatorIsCommaSemicolonOrTab) {
+    auto separator = [](const std::string& v) {
+        return parse_import_options({"plate.csv", "-o", "new", "--separator", v}).table.separator;
+    };
+    EXPECT_EQ(separator(","), ',');
+    EXPECT_EQ(separator(";"), ';');
+    EXPECT_EQ(separator("tab"), '\t');
+    for (const char* bad : {"|", "", ",,", "\t", "Tab"})
+        EXPECT_THROW(separator(bad), UsageError) << bad;
+}
+
 TEST(ProvisionalFit, ExactForClosedFormCurves) {
     // t(S) = (S0 - S + Km ln(S0 / S)) / Vmax solves dS/dt = -Vmax S / (Km + S) exactly.
     const double km = 40, vmax = 1.2;
@@ -130,6 +143,15 @@ TEST(ProvisionalFit, ExactForClosedFormCurves) {
     EXPECT_NEAR(fit.km, km, 1e-9 * km);
     EXPECT_NEAR(fit.vmax, vmax, 1e-9 * vmax);
     EXPECT_LT(fit.km_se, 1e-6);
+    // Three points are enough for two constants: the fit, not the rough guess.
+    Problem three;
+    three.curves.push_back(p.curves[1]);
+    three.curves[0].points.pop_back();
+    ASSERT_EQ(three.curves[0].points.size(), 4u);
+    const FreeFit least = provisional_free_fit(three);
+    EXPECT_NEAR(least.km, km, 1e-9 * km);
+    EXPECT_NEAR(least.vmax, vmax, 1e-9 * vmax);
+    EXPECT_FALSE(std::isnan(least.km_se));
     // A curve that does not bend cannot tell Km from Vmax: the rough guess, errors unknown.
     Problem flat;
     flat.curves.push_back({});

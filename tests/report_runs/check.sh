@@ -54,6 +54,8 @@ warnings() {
 # The example: every value the report writes, and its statistics recomputed independently.
 fresh example "$root"/examples/*.txt
 same_km velkor params.txt 2 --time-unit s --conc-unit mM
+grep -q "^the two fits  *held fit (the fit program's)" stdout ||
+    fail "the two-fits row does not name the fit program's held fit"
 values outputs velkor params.txt s mM
 values statistics params.txt
 json_check 'r["held"] == {"vmax": 0.05} and r["warnings"] == []'

@@ -199,6 +199,29 @@ TEST(BlockedLeastSquares, ASignalFactorWithEveryS0FittedIsNamedNotDetermined) {
     EXPECT_TRUE(std::isfinite(c.standard_error[m.s0_parameter[1]]));
 }
 
+// From five times off in both constants, the damping walks to the optimum in a few steps: the
+// fit converges well inside its iteration budget, where RSS is least along each constant
+// (central differences of the sum of squares, not the fit's Jacobian), and agrees with the fit
+// started at the truth.
+TEST(LevenbergMarquardt, FromFiveTimesOffReachesTheOptimumInFewSteps) {
+    const Model m = plate({{1.0, 0.05}}, {0.5, 1.0, 2.0, 4.0}, 0.002, {});
+    const FreeConstants free = every_constant(m);
+    const LeastSquaresFit near = levenberg_marquardt(m, start_of(m, 1.0, 0.05), free);
+    for (const std::vector<double>& start : {start_of(m, 5.0, 0.01), start_of(m, 0.2, 0.25)}) {
+        const LeastSquaresFit far = levenberg_marquardt(m, start, free);
+        ASSERT_TRUE(far.converged && near.converged);
+        EXPECT_LE(far.iterations, 25);
+        for (int k = 0; k < m.size(); ++k) {
+            EXPECT_NEAR(far.x[k], near.x[k], 1e-7 * near.x[k]) << parameter_label(m, k);
+            for (double h : {-1e-4, 1e-4}) {
+                std::vector<double> x = far.x;
+                x[k] *= 1.0 + h;
+                EXPECT_GT(sum_of_squares(m, x), far.at.rss) << parameter_label(m, k);
+            }
+        }
+    }
+}
+
 TEST(ModelFit, GroupsFittedApartReachTheWholeOptimumAndFindTheirTruth) {
     ObservationOptions options;
     options.fit_s0 = true;
