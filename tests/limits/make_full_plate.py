@@ -5,6 +5,10 @@ repeated four times, read every 0.1 min with noise of sd 0.5 (seeded).
 
     python3 make_full_plate.py FOLDER
 
+FOLDER gets the problem (params.txt, c000.txt ...) and the same reads as one wide table of a
+plate reader, plate.csv: a column "Time (min)" and one column per curve headed by its S0 in uM
+("a1 (20 uM)": a replicate letter and a number, as headers must differ).
+
 Standard library only: S = Km W((S0/Km) exp((S0 - Vmax t)/Km)), W by Newton's method.
 """
 import math
@@ -20,7 +24,10 @@ def substrate(s0, t):
     target = math.log(s0 / KM) + (s0 - VMAX * t) / KM
     w = target - math.log(target) if target > 1 else math.exp(target)
     for _ in range(100):
-        w = max(w - (w + math.log(w) - target) * w / (w + 1), w / 16)
+        step = (w + math.log(w) - target) * w / (w + 1)
+        w = max(w - step, w / 16)
+        if abs(step) <= 1e-15 * w:
+            break
     return KM * w
 
 
@@ -31,13 +38,22 @@ def main(folder):
         f.write("const 0 10 50 90\nconst 1 0.5 1 1.5\n")
         for c in range(CURVES):
             f.write("plot c%03d.txt\n" % c)
+    columns = []
     for c in range(CURVES):
         s0 = 20.0 + 4.0 * (c % 96)
+        values = [s0] + [substrate(s0, EVERY * i) + NOISE * draws.gauss(0, 1)
+                         for i in range(1, POINTS)]
+        columns.append(("%s%d (%g uM)" % ("abcd"[c // 96], c % 96 + 1, s0), values))
         with open(os.path.join(folder, "c%03d.txt" % c), "w") as f:
             f.write("%g\n0 %g\n" % (s0, s0))
             for i in range(1, POINTS):
-                t = EVERY * i
-                f.write("%.1f %.6f\n" % (t, substrate(s0, t) + NOISE * draws.gauss(0, 1)))
+                f.write("%.1f %.6f\n" % (EVERY * i, values[i]))
+    with open(os.path.join(folder, "plate.csv"), "w") as f:
+        f.write(",".join(["Time (min)"] + [name for name, _ in columns]) + "\n")
+        for i in range(POINTS):
+            f.write(",".join(["%.1f" % (EVERY * i)] +
+                             ["%g" % v[0] if i == 0 else "%.6f" % v[i] for _, v in columns]) +
+                    "\n")
 
 
 if __name__ == "__main__":
