@@ -41,8 +41,9 @@ json equation(const FitForDocument& fit) {
     json variables = json::array();
     for (const FittedConstant& c : fit.constants)
         variables.push_back({{"id", c.id}, {"name", c.name}, {"symbol", c.id}});
-    variables.push_back(
-        {{"id", fit.species_id}, {"name", fit.species_id}, {"symbol", fit.species_id}});
+    for (const std::string& species : {fit.species_id, fit.enzyme_id})
+        if (!species.empty())
+            variables.push_back({{"id", species}, {"name", species}, {"symbol", species}});
     return {{"species_id", fit.species_id},
             {"equation", fit.equation},
             {"equation_type", "ode"},

@@ -38,23 +38,57 @@ bool is_name_character(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// The law's equation with the substrate's species id for S; the constants keep their names,
-// which are the parameters' ids.
-std::string equation_for(const std::string& text, const std::string& species) {
+// The law's equation with each word of `words` replaced: the substrate's species id for S,
+// and with kcat "kcat * E" for the maximal rate; the constants keep their names, which are the
+// parameters' ids.
+std::string equation_for(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& words) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         if (is_name_character(text[i])) {
             std::size_t end = i;
             while (end < text.size() && is_name_character(text[end]))
                 ++end;
-            const std::string word = text.substr(i, end - i);
-            out += word == "S" ? species : word;
+            std::string word = text.substr(i, end - i);
+            for (const auto& [from, to] : words)
+                if (word == from) {
+                    word = to;
+                    break;
+                }
+            out += word;
             i = end;
         } else {
             out += text[i++];
         }
     }
     return out;
+}
+
+// The substrate's species id: a product's curves name it as theirs, the substrate's the
+// source's species.
+std::string substrate_of(const ExperimentDescription& d) {
+    for (const CurveRecord& r : d.curves)
+        if (!r.species_id.empty()) return r.species_id;
+    return d.source.species_id;
+}
+
+// The protein whose amount the measurements give, the enzyme of kcat * E; empty where none
+// does.
+std::string enzyme_of(const json& doc) {
+    if (!doc.contains("proteins") || !doc["proteins"].is_array() || !doc.contains("measurements") ||
+        !doc["measurements"].is_array())
+        return "";
+    for (const json& protein : doc["proteins"]) {
+        if (!protein.is_object() || !protein.contains("id") || !protein["id"].is_string()) continue;
+        for (const json& m : doc["measurements"]) {
+            if (!m.is_object() || !m.contains("species_data") || !m["species_data"].is_array())
+                continue;
+            for (const json& e : m["species_data"])
+                if (e.is_object() && e.contains("species_id") && e["species_id"] == protein["id"])
+                    return protein["id"].get<std::string>();
+        }
+    }
+    return "";
 }
 
 // An id EnzymeML can use as a symbol: letters, digits and '_'.
@@ -225,8 +259,16 @@ bool enzymeml_document(const FitReport& report, const std::string& source,
     try {
         const json doc = formats::parse_enzymeml(text, source);
         formats::FitForDocument fit;
-        fit.species_id = d.source.species_id;
-        fit.equation = equation_for(report.law.equation, fit.species_id);
+        fit.species_id = substrate_of(d);
+        std::vector<std::pair<std::string, std::string>> words = {{"S", fit.species_id}};
+        const std::string enzyme = enzyme_of(doc);
+        if (model_of(report).options.kcat) {
+            for (const LawConstant& c : report.law.constants)
+                if (c.role == ConstantRole::MAXIMAL_RATE)
+                    words.push_back({c.name, "kcat * " + (enzyme.empty() ? "E" : enzyme)});
+            fit.enzyme_id = enzyme.empty() ? "E" : enzyme;
+        }
+        fit.equation = equation_for(report.law.equation, words);
         fit.constants = constants(report, d);
         add_signal_factor(report, d, fit.constants);
         fit.observations = observations(d, fit.species_id);

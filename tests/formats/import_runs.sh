@@ -60,8 +60,25 @@ ok &= abs(params["kcat"]["stderr"] - fit["kcat"]["standard_error"]) <= 1e-9 * fi
 ok &= abs(params["kcat_Km"]["value"] - fit["kcat_km"]["value"]) <= 1e-12 * fit["kcat_km"]["value"]
 simulated = [d for m in doc["measurements"] for d in m["species_data"] if d.get("is_simulated")]
 ok &= len(simulated) == len(report["curves"]) and all(d["species_id"] == "s1" for d in simulated)
-ok &= any(e.get("equation_type") == "ode" and e["species_id"] == "s1" for e in doc["equations"])
+enzyme = doc["proteins"][0]["id"]
+ok &= [e["equation"] for e in doc["equations"] if e["species_id"] == "s1"] == [
+    "-kcat * %s * s1 / (Km + s1)" % enzyme]
 sys.exit(0 if ok else 1)
+PY
+
+# Product data written back: the law in the substrate, the product measured as n (S0 - S).
+"$bin/velkor-import" "$root/examples/lab/product-only.json" -o product >product.out 2>&1 &&
+    (cd product && "$bin/velkor-report" -f params.txt --enzymeml \
+        "$root/examples/lab/product-only.json" >>../product.out 2>&1) ||
+    fail "product: $(tail -n 2 product.out)"
+python3 - product/report.enzymeml.json <<'PY' || fail "product: the equations written back"
+import json, sys
+doc = json.load(open(sys.argv[1]))
+equations = {(e["equation_type"], e["species_id"]): e["equation"] for e in doc["equations"]}
+simulated = {d["species_id"] for m in doc["measurements"] for d in m["species_data"]
+             if d.get("is_simulated")}
+sys.exit(0 if equations.get(("assignment", "p1")) == "2 * (S0 - s1)" and
+         "s1" in equations.get(("ode", "s1"), "") and simulated == {"p1"} else 1)
 PY
 
 # Another document than the one imported is refused: one line, status 2, nothing written.
