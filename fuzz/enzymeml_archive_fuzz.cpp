@@ -1,5 +1,5 @@
 // The EnzymeML v1 archive reader: the manifest, the SBML's units, species, reactions and data
-// annotation, and the CSV files, then the whole import (product courses stop there, refused).
+// annotation, and the CSV files, then the whole import (product courses as P = n (S0 - S)).
 // The input is an archive or its parts (archive_parts.h); the last byte picks the species
 // (none, "s0", "s1"), --units-from and --signal-per-conc.
 #include <cstddef>

@@ -50,10 +50,15 @@ void read_const(std::istream& words, ParameterReading& r, ConstantSet& constants
     }
 }
 
+// The fit programs say so at every curve beyond their 16 slots; a plate build says it once,
+// as the companions' warnings name each curve left out.
+constexpr bool SAY_EVERY_EXTRA_CURVE = PLOTS == FIT_PROGRAM_PLOTS;
+
 // A curve beyond the last slot is named and echoed but not read.
 void read_plot(std::istream& words, ParameterReading& r, PlotSet& plots) {
     ++r.curves;
-    if (r.curves > PLOTS) std::cerr << "Number of plots exceed PLOTS" << std::endl;
+    if (r.curves > PLOTS && (SAY_EVERY_EXTRA_CURVE || r.curves == PLOTS + 1))
+        std::cerr << "Number of plots exceed PLOTS" << std::endl;
     r.plotName.clear();
     words >> r.plotName;
     if (r.handed != nullptr) r.handed->plot_names.push_back(r.plotName);
