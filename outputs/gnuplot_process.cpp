@@ -103,7 +103,7 @@ bool FigureRenderer::available() const {
 
 bool FigureRenderer::finish() {
     if (pid_ <= 0) return false;
-    close(input_);
+    if (input_ >= 0) close(input_);
     input_ = -1;
     int status = 0;
     pid_t result;
@@ -116,13 +116,28 @@ bool FigureRenderer::finish() {
 }
 
 bool FigureRenderer::render(const std::string& script, const std::string& output_prefix) {
+    return send(script, output_prefix) && finish_render();
+}
+
+bool FigureRenderer::send(const std::string& script, const std::string& output_prefix) {
     if (!available()) return false;
+    output_prefix_ = output_prefix;
     const std::string svg = output_prefix + ".svg", png = output_prefix + ".png";
     // Images left by an earlier run must not pass for this one's.
     std::remove(svg.c_str());
     std::remove(png.c_str());
-    const bool sent = write_all(input_, "output_prefix = " + gnuplot_string(output_prefix) +
-                                            "\nload " + gnuplot_string(script) + "\nquit\n");
+    sent_ = write_all(input_, "output_prefix = " + gnuplot_string(output_prefix) + "\nload " +
+                                  gnuplot_string(script) + "\nquit\n");
+    // Closing its input lets gnuplot end once the script is drawn.
+    close(input_);
+    input_ = -1;
+    return sent_;
+}
+
+bool FigureRenderer::finish_render() {
     const bool exited_cleanly = finish();
-    return sent && exited_cleanly && file_is_non_empty(svg) && file_is_non_empty(png);
+    const bool sent = sent_;
+    sent_ = false;
+    return sent && exited_cleanly && file_is_non_empty(output_prefix_ + ".svg") &&
+           file_is_non_empty(output_prefix_ + ".png");
 }

@@ -19,10 +19,16 @@ class FigureRenderer {
     // finish; true when it rendered OUTPUT_PREFIX.svg and .png without error. gnuplot quits
     // after the script: a second call returns false.
     bool render(const std::string& script, const std::string& output_prefix);
+    // render() in two halves, so that two renderers draw at once: send() hands gnuplot the
+    // script and returns, finish_render() waits for it and checks the images.
+    bool send(const std::string& script, const std::string& output_prefix);
+    bool finish_render();
 
   private:
     bool finish();  // closes gnuplot's input and waits for it; true on exit status 0
 
     pid_t pid_ = -1;
     int input_ = -1;  // the write end of gnuplot's standard input
+    bool sent_ = false;
+    std::string output_prefix_;  // of the script sent
 };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,30 +107,46 @@ bool write_outputs(const FitReport& report, const FigureLayout& layout, const st
     return false;
 }
 
+// A picture being drawn: its script, where its images go, what it shows.
+struct Drawing {
+    FigureRenderer& renderer;
+    std::string script, prefix, what;
+};
+
+std::string drawn_prefix(const Drawing& p) {
+    return p.prefix + ".partial-" + std::to_string(getpid());
+}
+
 // The images are rendered under temporary names too and renamed once both are complete;
-// images of an earlier run are removed first, so that none passes for this run's.
-void render(FigureRenderer& renderer, const std::string& script, const std::string& prefix,
-            const std::string& what) {
-    const std::string svg = prefix + ".svg", png = prefix + ".png";
-    std::remove(svg.c_str());
-    std::remove(png.c_str());
-    if (!renderer.available()) {
-        std::cout << "gnuplot is not installed: render the picture with `gnuplot " << script
-                  << "` (Debian package gnuplot-nox)" << std::endl;
-        return;
+// images of an earlier run are removed first, so that none passes for this run's. Every
+// picture is handed to its gnuplot before any is waited for: they are drawn at once.
+void render(const std::vector<Drawing>& pictures) {
+    for (const Drawing& p : pictures) {
+        std::remove((p.prefix + ".svg").c_str());
+        std::remove((p.prefix + ".png").c_str());
+        if (p.renderer.available()) p.renderer.send(p.script, drawn_prefix(p));
     }
-    const std::string drawn = prefix + ".partial-" + std::to_string(getpid());
-    const bool rendered = renderer.render(script, drawn) &&
-                          std::rename((drawn + ".svg").c_str(), svg.c_str()) == 0 &&
-                          std::rename((drawn + ".png").c_str(), png.c_str()) == 0;
-    std::remove((drawn + ".svg").c_str());
-    std::remove((drawn + ".png").c_str());
-    if (rendered) {
-        std::cout << "picture: " << svg << ", " << png << " (" << what << ")" << std::endl;
-        return;
+    for (const Drawing& p : pictures) {
+        const std::string svg = p.prefix + ".svg", png = p.prefix + ".png";
+        if (!p.renderer.available()) {
+            std::cout << "gnuplot is not installed: render the picture with `gnuplot " << p.script
+                      << "` (Debian package gnuplot-nox)" << std::endl;
+            continue;
+        }
+        const std::string drawn = drawn_prefix(p);
+        const bool rendered = p.renderer.finish_render() &&
+                              std::rename((drawn + ".svg").c_str(), svg.c_str()) == 0 &&
+                              std::rename((drawn + ".png").c_str(), png.c_str()) == 0;
+        std::remove((drawn + ".svg").c_str());
+        std::remove((drawn + ".png").c_str());
+        if (rendered) {
+            std::cout << "picture: " << svg << ", " << png << " (" << p.what << ")" << std::endl;
+            continue;
+        }
+        std::remove(svg.c_str());
+        std::cout << "gnuplot could not render " << p.script << " (see its messages above)"
+                  << std::endl;
     }
-    std::remove(svg.c_str());
-    std::cout << "gnuplot could not render " << script << " (see its messages above)" << std::endl;
 }
 
 // The experiment's description beside the parameter file, where the import wrote one; the
@@ -252,11 +269,14 @@ int main(int argc, char** argv) {
         return nothing_to_fit(enzymeml_error);
     if (!write_outputs(report, layout, options.prefix, enzymeml)) return 1;
     print_summary(report);
-    render(renderer, options.prefix + ".gp", options.prefix, described(layout));
+    std::vector<Drawing> pictures = {
+        {renderer, options.prefix + ".gp", options.prefix, described(layout)}};
+    std::optional<FigureRenderer> groups;
     if (draws_groups(report)) {
-        FigureRenderer groups;
-        render(groups, options.prefix + ".groups.gp", options.prefix + ".groups",
-               "the experiment's fit, one panel per " + report.choices.by);
+        groups.emplace();
+        pictures.push_back({*groups, options.prefix + ".groups.gp", options.prefix + ".groups",
+                            "the experiment's fit, one panel per " + report.choices.by});
     }
+    render(pictures);
     return 0;
 }
