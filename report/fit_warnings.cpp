@@ -1,5 +1,6 @@
 #include "report/fit_warnings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -113,6 +114,14 @@ std::string bound_text(const FitReport& report, int j, const ConstantResult& c) 
            (concentration ? unit : "") + " (95 %)";
 }
 
+// Whether the free fit's Jacobian found law constant j undetermined.
+bool named_undetermined(const FitReport& report, int j) {
+    const int parameter = report.model.law_parameters[0][static_cast<std::size_t>(j)];
+    for (const std::vector<int>& set : report.free_fit.covariance.not_determined)
+        if (std::find(set.begin(), set.end(), parameter) != set.end()) return true;
+    return false;
+}
+
 void warn_about_constant(FitReport& report, int j) {
     const ConstantResult& c = report.free(j);
     const std::string name = report.name(j);
@@ -131,6 +140,8 @@ void warn_about_constant(FitReport& report, int j) {
             return;
         }
         case Estimate::NOT_DETERMINED:
+            // One the Jacobian already named (warn_about_free_fit) is said once, there.
+            if (named_undetermined(report, j)) return;
             warn(report, "not_determined",
                  "the free fit does not determine " + name +
                      ": its sum of squares stays within the 95 % level on both sides, so "

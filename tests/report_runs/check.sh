@@ -69,6 +69,8 @@ values outputs velkor-b params-b.txt min uM
 json_check 'r["km_standard_error"] is None and r["km_ci95"] == [None, None]'
 json_check 'any("never leave their initial" in w["message"] for w in r["warnings"])'
 json_check 'r["held"] == {"vmax": 0.05, "k2": 1.0}'
+# Each constant the free fit cannot determine is said so once.
+json_check 'sorted(w["message"].split()[5] for w in r["warnings"] if w["message"].startswith("the free fit")) == ["K2", "Km", "Vmax"]'
 
 # Noise-free data: Km comes out at its true value, with a tiny standard error.
 fresh synthetic "$root"/tests/runs/cases/velkor-synthetic-exact/input/*
