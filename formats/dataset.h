@@ -76,6 +76,7 @@ struct Dataset {
     // column a table names, curve or not (a layout may name the blank's).
     std::vector<std::string> curves_left_out;
     std::vector<std::string> columns;
+    std::string format;  // the layout recognised, for people: "EnzymeML v2 document", ...
 };
 
 }  // namespace formats

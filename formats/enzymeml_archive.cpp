@@ -328,6 +328,7 @@ Dataset read_enzymeml_archive(const std::string& bytes, const std::string& sourc
     read_model_parts(m, model);
     read_data_annotation(m, model);
     Dataset set{source, "enzymeml-v1", "", {}, {}, {}, {}};
+    set.format = "EnzymeML v1 archive";
     set.notes.push_back("EnzymeML v1 archive: " + sbml + ", " +
                         std::to_string(model.measurements.size()) + " measurements");
     const SpeciesChoice choice =

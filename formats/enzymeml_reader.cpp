@@ -211,6 +211,7 @@ Dataset read_enzymeml(const std::string& text, const std::string& source,
     Dataset set{source, "enzymeml", "", {}, {}, {}, {}};
     const std::string version = text_at(doc, "version", source);
     set.notes.push_back("EnzymeML document" + (version.empty() ? "" : ", version " + version));
+    set.format = "EnzymeML v2 document";
     const json& measurements = list_at(doc, "measurements", source);
     const SpeciesChoice choice =
         choose_species(species_with_courses(measurements, source + ": measurements"),

@@ -207,6 +207,7 @@ Table read_softmax(const std::vector<Record>& records, const std::string& source
     if (count && *count > 1)
         note += "; of its " + number_text(*count) + " wavelengths the first is read";
     t.notes.push_back(note);
+    t.format = "SoftMax Pro text export";
     if (!others.empty()) {
         std::string list;
         for (const std::string& o : others)
@@ -295,6 +296,7 @@ Table read_gen5(const std::vector<Record>& records, const std::string& source, b
                          ": a Gen5 export without a kinetic table ('Time', 'T° ...', wells): "
                          "no time course to read");
     Table t = new_table(source, records[*header], true);
+    t.format = "Gen5 text export";
     t.notes.push_back("Gen5 text export: the table of read '" + label + "' (line " +
                       std::to_string(records[*header].line) + ")");
     if (!others.empty()) {
@@ -412,6 +414,7 @@ Table read_mars(const std::vector<Record>& records, const std::string& source) {
         }
         t.rows.push_back(std::move(read));
     }
+    t.format = "MARS table view";
     t.notes.push_back("MARS table view (line " + std::to_string(t.header_line) +
                       "): " + std::to_string(wells.size()) + " wells, " + std::to_string(reads) +
                       " reads; times printed to the minute, so good to 30 s");

@@ -37,6 +37,7 @@ struct Table {
     std::vector<Record> rows;    // fields padded to the header's count
     bool decimal_comma = false;  // the separator is not ',' so a ',' in a number is its point
     std::vector<std::string> notes;
+    std::string format;  // the layout recognised, for people: "SoftMax Pro text export", ...
     std::string places = "line";  // what Record::line counts: a file's line, a sheet's row
     // A row of concentrations above the header: one cell per column, and its label.
     std::vector<std::string> s0_cells;

@@ -19,7 +19,13 @@ void check_signal_factor(const TableOptions& options) {
 }  // namespace
 
 Dataset read_framed_table(Table table, const TableOptions& options) {
-    return is_long_table(table) ? read_long_table(table, options) : read_wide_table(table, options);
+    const bool long_layout = is_long_table(table);
+    const std::string format = !table.format.empty() ? table.format
+                               : long_layout         ? "long table"
+                                                     : "wide table";
+    Dataset set = long_layout ? read_long_table(table, options) : read_wide_table(table, options);
+    set.format = format;
+    return set;
 }
 
 Dataset read_table(const std::string& bytes, const std::string& source,

@@ -490,6 +490,7 @@ Table read_workbook_table(const std::string& bytes, const std::string& source,
         if (maker == "Gen5 workbook") gen5_first_time(table);
     }
     table.places = "row";
+    table.format = magellan ? "Magellan kinetic sheet" : maker.empty() ? "workbook" : maker;
     std::vector<std::string> notes = {which};
     if (!maker.empty())
         notes.push_back(maker + ": the table at row " + std::to_string(table.header_line));

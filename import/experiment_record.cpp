@@ -43,6 +43,7 @@ ExperimentDescription experiment_record(const formats::Dataset& set, const Probl
     ExperimentDescription d;
     d.source.file = set.source;
     d.source.kind = set.kind;
+    d.source.format = set.format;
     d.source.species_id = set.species_id;
     d.source.bytes = static_cast<long long>(bytes.size());
     d.source.crc32 = crc32_hex(bytes);

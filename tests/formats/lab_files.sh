@@ -28,6 +28,11 @@ fits() {
     for line in "${says[@]}"; do
         grep -qF -- "$line" "$dir.out" || fail "$file: the summary does not say: $line"
     done
+    local format
+    format=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["source"]["format"])' \
+        "$dir/experiment.json")
+    [ "$format" = "${FORMAT[$file]:-wide table}" ] ||
+        fail "$file: experiment.json names the format '$format', not '${FORMAT[$file]:-wide table}'"
     (cd "$dir" && "$bin/velkor" -f params.txt >velkor.log 2>&1) || fail "$file: velkor status $?"
     local got
     got=$(tail -n 2 "$dir/velkor.log" | head -n 1)
@@ -49,6 +54,18 @@ refused() {
     [ "$(head -n 1 "$dir.err")" = "velkor-import: $message" ] ||
         fail "$file $*: said '$(head -n 1 "$dir.err")', expected '$message'"
 }
+
+# The layout each file is recognised as (experiment.json's source.format); others: a wide table.
+declare -A FORMAT=(
+    [slip.json]="EnzymeML v2 document" [pato.json]="EnzymeML v2 document"
+    [absorbance.json]="EnzymeML v2 document" [product-only.json]="EnzymeML v2 document"
+    [hcahas.omex]="EnzymeML v1 archive"
+    [softmax-time-utf16le.txt]="SoftMax Pro text export"
+    [softmax-time-utf16be.txt]="SoftMax Pro text export"
+    [softmax-plate-latin1.txt]="SoftMax Pro text export" [gen5.txt]="Gen5 text export"
+    [skanit.xlsx]="SkanIt report sheet" [spark.xlsx]="Tecan Spark result sheet"
+    [gen5.xlsx]="Gen5 workbook" [magellan.xlsx]="Magellan kinetic sheet"
+    [two-sheets.xlsx]="workbook")
 
 FACTOR=(--signal-per-conc 0.00622)
 S0S=(--s0 25uM,50uM,100uM,200uM)
