@@ -1,6 +1,8 @@
 #include "report/report_options.h"
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "options/strict_command_line.h"
 
@@ -12,6 +14,19 @@ bool known_picture(const std::string& name) {
         if (name == p) return true;
     return false;
 }
+// The options of the experiment's fit and of the full report's outputs that were given,
+// "--fit-s0 and --by"; empty where none was.
+std::string experiment_options_given(const StrictCommandLine& line) {
+    std::vector<std::string> given;
+    for (const char* name :
+         {"fit-s0", "baseline", "dead-time", "fit-factor", "by", "enzymeml", "picture"})
+        if (line.given(name)) given.push_back(std::string("--") + name);
+    std::string text;
+    for (std::size_t k = 0; k < given.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == given.size() ? " and " : ", ") + given[k];
+    return text;
+}
+
 }  // namespace
 
 ReportOptions read_report_options(int argc, char** argv) {
@@ -56,6 +71,9 @@ ReportOptions read_report_options(int argc, char** argv) {
         options.error = "option --file needs a file name, not an empty word";
     else if (options.prefix.empty())
         options.error = "option --output needs a prefix, not an empty word";
+    else if (options.free_only && !experiment_options_given(line).empty())
+        options.error = "option --free-only fits the law's constants on the curves as written: " +
+                        experiment_options_given(line) + " belong to the full report";
     else if (!known_picture(options.picture))
         options.error = "option --picture takes auto, overlay, panels or normalised, not '" +
                         options.picture + "'";

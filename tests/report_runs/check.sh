@@ -147,6 +147,11 @@ fresh bad-option "$root"/examples/*.txt
 run "$bin/velkor-report" -f params.txt --ouput=mine --time-units=min
 expect_status 2
 [ "$(grep -c -e '--ouput' stderr)" = 1 ] || fail "not one line naming --ouput: $(head -n 3 stderr)"
+# The free fit alone takes the curves as written: the experiment's options are refused, named.
+run "$bin/velkor-report" -f params.txt --free-only --fit-s0 --by variant
+expect_status 2
+grep -q "^velkor-report: option --free-only .*: --fit-s0 and --by belong to the full report" stderr ||
+    fail "--free-only with the experiment's options: $(head -n 2 stderr)"
 written=$(ls -A | grep -v -x -e stdout -e stderr -e '.*\.txt')
 [ -z "$written" ] || fail "files written: $written"
 
