@@ -24,6 +24,8 @@ constexpr int COLOUR_COUNT = sizeof COLOURS / sizeof COLOURS[0];
 constexpr size_t MOST_COLUMNS = 4;
 // Curves named in the key at the most; beyond, colours repeat and a key would hide the data.
 constexpr size_t MOST_KEYED = 16;
+// Characters left of each panel's axis: a residual tic such as -0.0006 and the label.
+constexpr int LEFT_MARGIN = 12;
 
 // A curve's entry in the key: its initial concentration and its file.
 std::string key_of(const nlohmann::json& curve, const std::string& unit) {
@@ -87,9 +89,12 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
     const std::string conc =
         c.conc_unit.empty() ? "concentration" : "concentration (" + c.conc_unit + ")";
     const std::string time = c.time_unit.empty() ? "time" : "time (" + c.time_unit + ")";
-    const std::string residual = c.conc_unit.empty()
-                                     ? "residual (measured - fitted)"
-                                     : "residual, measured - fitted (" + c.conc_unit + ")";
+    // Short enough to stand beside a residual panel a sixth of the page high.
+    const std::string residual = c.conc_unit.empty() ? "measured - fitted"
+                                                     : "measured - fitted (" + c.conc_unit + ")";
+    // A left margin of its own: wide enough for the residuals' tics and their label, and the
+    // same for every panel, so that the axes of a column line up.
+    draw << "    set lmargin " << LEFT_MARGIN << "\n";
     for (size_t l = 0; l < laws; ++l) {
         const LawFit& f = c.ranked[l];
         const double left = double(l) / laws, width = 1.0 / laws;

@@ -19,6 +19,8 @@ constexpr int CELL_HEIGHT = 175;
 constexpr int HEADER = 60;
 constexpr int FOOTER = 40;
 constexpr std::size_t MOST_COLUMNS = 12;
+// The page is never narrower than its title needs: with few groups the cells widen.
+constexpr int LEAST_WIDTH = 720;
 // Points of each fitted curve drawn: enough for a curve a cell wide.
 constexpr std::size_t LINE_POINTS = 120;
 const char* const COLOURS[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
@@ -92,12 +94,12 @@ bool write_group_figure(const FitReport& r, const std::string& prefix, const std
     const std::size_t columns =
         std::min(MOST_COLUMNS, static_cast<std::size_t>(std::ceil(std::sqrt(1.6 * groups))));
     const std::size_t rows = (groups + columns - 1) / columns;
-    const int width = static_cast<int>(columns) * CELL_WIDTH;
+    const int width = std::max(LEAST_WIDTH, static_cast<int>(columns) * CELL_WIDTH);
     const int height = HEADER + static_cast<int>(rows) * CELL_HEIGHT + FOOTER;
     std::ostringstream data, draw;
     for (int c = 0; c < static_cast<int>(m.curves.size()); ++c)
         curve_blocks(r, c, data);
-    const double cell_w = static_cast<double>(CELL_WIDTH) / width;
+    const double cell_w = 1.0 / static_cast<double>(columns);
     const double cell_h = static_cast<double>(CELL_HEIGHT) / height;
     for (std::size_t g = 0; g < groups; ++g) {
         const double left = static_cast<double>(g % columns) * cell_w;
