@@ -253,6 +253,26 @@ def check_statistics(params):
         ok = r["residual_test"][key] == value if isinstance(value, int) else close(
             r["residual_test"][key], value, 1e-9)
         expect(ok, "residual_test %s %r, recomputed %r" % (key, r["residual_test"][key], value))
+    # Each curve's longest stretch of one sign (the first of equals), longest first.
+    stretches = []
+    for c, rows in enumerate(by_curve):
+        best, start, length, sign = None, 0, 0, None
+        for point, row in enumerate(rows):
+            x = float(row[5])
+            if row[6] != "1" or x == 0 or math.isnan(x):
+                continue
+            if (x > 0) != sign:
+                start, length, sign = point, 0, x > 0
+            length += 1
+            if best is None or length > best["length"]:
+                best = {"curve": c + 1, "file": names[c], "first_point": start,
+                        "last_point": point, "length": length,
+                        "sign": "above" if sign else "below"}
+        if best:
+            stretches.append(best)
+    stretches.sort(key=lambda b: -b["length"])
+    expect(r["residual_test"]["longest"] == stretches,
+           "longest stretches %r, recomputed %r" % (r["residual_test"]["longest"], stretches))
     for fit, test in [("held", r["residual_test"]), ("free", free["residual_test"])]:
         expect(test["p_value"] >= 0.05, "the %s fit's residual test flags the example" % fit)
     kinds = {w["kind"] for w in r["warnings"]}

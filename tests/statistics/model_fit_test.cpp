@@ -21,6 +21,7 @@
 #include "statistics/blocked_least_squares.h"
 #include "statistics/group_fits.h"
 #include "statistics/model_profile.h"
+#include "statistics/profile_interval.h"
 #include "tests/support/michaelis_menten.h"
 
 namespace {
@@ -197,6 +198,35 @@ TEST(BlockedLeastSquares, ASignalFactorWithEveryS0FittedIsNamedNotDetermined) {
     // The others, with the factor held, are determined.
     EXPECT_TRUE(std::isfinite(c.standard_error[m.law_parameters[0][0]]));
     EXPECT_TRUE(std::isfinite(c.standard_error[m.s0_parameter[1]]));
+}
+
+// A profile of closed form, RSS(c) = R0 + a (c - v)^2 with R0 = 2: its ends are
+// v -+ sqrt(R0 F(0.95; 1, n - k) / ((n - k) a)), F = t(0.975; n - k)^2 from Student's density
+// integrated by Simpson's rule (n - k = 10: F = 4.964602743730711), each end to the 30 bits the
+// search resolves. Reaching 0 below, the lower side is unbounded; a value on the limit, or no
+// more points than constants, gives no interval.
+TEST(ProfileInterval, EndsOfAQuadraticProfileAreItsClosedForm) {
+    const double v = 3.0, a = 8.0, r0 = 2.0, f = 4.964602743730711;
+    const auto rss = [&](double c) { return r0 + a * (c - v) * (c - v); };
+    const double half = std::sqrt(r0 * f / (10.0 * a)), bits = std::ldexp(1.0, 1 - EXACT_BITS);
+    const ProfileInterval p = profile_interval(rss, v, r0, 12, 2, 0.1);
+    ASSERT_TRUE(p.made);
+    ASSERT_EQ(p.lower.kind, IntervalEnd::FOUND);
+    ASSERT_EQ(p.upper.kind, IntervalEnd::FOUND);
+    EXPECT_NEAR(p.lower.value, v - half, bits * v);
+    EXPECT_NEAR(p.upper.value, v + half, bits * (v + half));
+
+    const auto shallow = [&](double c) { return r0 + 1e-3 * (c - v) * (c - v); };
+    const ProfileInterval wide = profile_interval(shallow, v, r0, 12, 2, 10.0);
+    ASSERT_TRUE(wide.made);
+    EXPECT_EQ(wide.lower.kind, IntervalEnd::UNBOUNDED);
+    EXPECT_EQ(wide.lower.value, 0.0);
+    EXPECT_NEAR(wide.upper.value, v + half * std::sqrt(a / 1e-3),
+                bits * (v + half * std::sqrt(a / 1e-3)));
+
+    EXPECT_FALSE(profile_interval(rss, 0.0, r0, 12, 2, 0.1).made);
+    EXPECT_FALSE(profile_interval(rss, v, r0, 2, 2, 0.1).made);
+    EXPECT_FALSE(profile_interval(rss, v, NAN, 12, 2, 0.1).made);
 }
 
 // From five times off in both constants, the damping walks to the optimum in a few steps: the
