@@ -95,16 +95,10 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
     return model;
 }
 
-std::vector<double> law_start(const Law& law, const ConstantRanges& ranges,
-                              const std::vector<double>& further) {
+std::vector<double> law_start(const Law& law, const ConstantRanges& ranges) {
     std::vector<double> start;
-    for (std::size_t j = 0; j < law.constants.size(); ++j) {
-        if (j < ranges.constant_min.size())
-            start.push_back(ranges.midpoint(static_cast<int>(j)));
-        else if (j - ranges.constant_min.size() < further.size())
-            start.push_back(further[j - ranges.constant_min.size()]);
-        else
-            start.push_back(0.0);
-    }
+    for (std::size_t j = 0; j < law.constants.size(); ++j)
+        start.push_back(j < ranges.constant_min.size() ? ranges.midpoint(static_cast<int>(j))
+                                                       : 0.0);
     return start;
 }

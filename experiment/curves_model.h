@@ -38,7 +38,6 @@ Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
 Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                        const ExperimentDescription* description, const ExperimentChoices& choices);
 
-// A start of the law's constants for a fit: the ranges' midpoints where the law has as many
-// constants as the ranges give; a further constant from `further` (its midpoint).
-std::vector<double> law_start(const Law& law, const ConstantRanges& ranges,
-                              const std::vector<double>& further = {});
+// A start of the law's constants for a fit: the ranges' midpoints, and 0 for a constant beyond
+// the ranges the parameter file gives.
+std::vector<double> law_start(const Law& law, const ConstantRanges& ranges);

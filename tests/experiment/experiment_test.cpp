@@ -77,6 +77,12 @@ TEST(ExperimentDescription, ReadsBackWhatItWritesAndNamesTheFieldOfAFault) {
               "experiment.json: curves[1].measured.what: expected substrate or product");
     EXPECT_EQ(fault_of(with("\"time_shift\": 0.0,", "")),
               "experiment.json: curves[0].time_shift: expected a value (it is missing)");
+    EXPECT_EQ(fault_of(with("\"variant\": \"mut\"", "\"variant\": 2")),
+              "experiment.json: curves[1].groups.variant: expected a string");
+    const std::size_t groups = text.find("\"groups\": {");
+    EXPECT_EQ(fault_of(with(text.substr(groups, text.find('}', groups) + 1 - groups),
+                            "\"groups\": [\"wt\"]")),
+              "experiment.json: curves[0].groups: expected an object of label columns and values");
     EXPECT_EQ(fault_of("[1, 2]"), "experiment.json: (the document): expected a JSON object");
     EXPECT_NE(fault_of("{\"format\": "), "(read)");
 }
