@@ -83,6 +83,12 @@ TEST(ExperimentDescription, ReadsBackWhatItWritesAndNamesTheFieldOfAFault) {
     EXPECT_EQ(fault_of(with(text.substr(groups, text.find('}', groups) + 1 - groups),
                             "\"groups\": [\"wt\"]")),
               "experiment.json: curves[0].groups: expected an object of label columns and values");
+    const std::size_t bytes = text.find("\"bytes\": ");
+    for (const char* not_whole : {"-1", "1.5", "\"12\""})
+        EXPECT_EQ(fault_of(with(text.substr(bytes, text.find(',', bytes) - bytes),
+                                std::string("\"bytes\": ") + not_whole)),
+                  "experiment.json: source.bytes: expected a whole number")
+            << not_whole;
     EXPECT_EQ(fault_of("[1, 2]"), "experiment.json: (the document): expected a JSON object");
     EXPECT_NE(fault_of("{\"format\": "), "(read)");
 }
