@@ -8,23 +8,6 @@
 
 namespace {
 
-// The summary's word for what the data say of a constant.
-std::string estimate_word(Estimate e) {
-    switch (e) {
-        case Estimate::VALUE:
-            return "value";
-        case Estimate::BELOW:
-            return "below";
-        case Estimate::ABOVE:
-            return "above";
-        case Estimate::NOT_DETERMINED:
-            return "not_determined";
-        case Estimate::HELD:
-            return "held";
-    }
-    return "";
-}
-
 LawFit law_fit(const FitReport& r, const std::string& observation) {
     LawFit f;
     f.program = r.program;
@@ -39,7 +22,7 @@ LawFit law_fit(const FitReport& r, const std::string& observation) {
         f.standard_errors.push_back(c.standard_error);
         f.low.push_back(c.low);
         f.high.push_back(c.high);
-        f.estimates.push_back(estimate_word(c.estimate));
+        f.estimates.push_back(estimate_name(c.estimate));
     }
     f.k = r.free_fit.k;
     f.n = r.model.points();

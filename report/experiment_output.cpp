@@ -51,22 +51,6 @@ std::string interval_text(const ConstantResult& c) {
     return g(c.low, 4) + " .. " + g(c.high, 4);
 }
 
-const char* estimate_name(Estimate e) {
-    switch (e) {
-        case Estimate::VALUE:
-            return "value";
-        case Estimate::BELOW:
-            return "below";
-        case Estimate::ABOVE:
-            return "above";
-        case Estimate::NOT_DETERMINED:
-            return "not_determined";
-        case Estimate::HELD:
-            return "held";
-    }
-    return "";
-}
-
 json constant_json(const ConstantResult& c) {
     json bound = nullptr;
     if (c.estimate == Estimate::BELOW) bound = c.high;

@@ -23,22 +23,6 @@ json pair(double a, double b) {
     return json::array({a, b});
 }
 
-const char* estimate_name(Estimate e) {
-    switch (e) {
-        case Estimate::VALUE:
-            return "value";
-        case Estimate::BELOW:
-            return "below";
-        case Estimate::ABOVE:
-            return "above";
-        case Estimate::NOT_DETERMINED:
-            return "not_determined";
-        case Estimate::HELD:
-            return "held";
-    }
-    return "";
-}
-
 // The bound of a constant bounded on one side only; null otherwise.
 json bound_json(const ConstantResult& c) {
     if (c.estimate == Estimate::BELOW) return c.high;

@@ -289,6 +289,22 @@ std::vector<CurveSigns> residual_signs(const Model& model, const Linearisation& 
     return signs;
 }
 
+const char* estimate_name(Estimate e) {
+    switch (e) {
+        case Estimate::VALUE:
+            return "value";
+        case Estimate::BELOW:
+            return "below";
+        case Estimate::ABOVE:
+            return "above";
+        case Estimate::NOT_DETERMINED:
+            return "not_determined";
+        case Estimate::HELD:
+            return "held";
+    }
+    return "";
+}
+
 ModelFit fit_model(const Model& m, const FitRequest& request) {
     ModelFit fit;
     fit.fitted = request.free.empty() ? every_constant(m) : request.free;

@@ -32,6 +32,9 @@ enum class Estimate {
     HELD,            // not fitted
 };
 
+// The name the outputs give it: "value", "below", "above", "not_determined", "held".
+const char* estimate_name(Estimate e);
+
 struct ConstantResult {
     Estimate estimate = Estimate::HELD;
     double value = 0.0;
