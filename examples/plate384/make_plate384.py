@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a simulated 384-well plate whose truth is known (standard library only).
 
-    make_plate384.py FOLDER [--plates N] [--seed S]
+    make_plate384.py FOLDER [--plates N] [--seed S] [--variants N]
 
 96 variants of an enzyme, each in four wells with the nominal S0 25, 50, 100 and 200 uM (the
 classic stamp of a 96-well master plate into the four quadrants of a 384-well plate: variant
@@ -77,11 +77,11 @@ def well_of(variant, quadrant):
     return "%s%d" % (ROWS[row], column + 1)
 
 
-def make_plate(seed, prefix):
+def make_plate(seed, prefix, variants_made=VARIANTS):
     """One plate: its variants' truth and its wells, each with its reads."""
     rng = random.Random(seed)
     variants, wells = [], []
-    for v in range(VARIANTS):
+    for v in range(variants_made):
         name = "%sv%03d" % (prefix, v + 1)
         km = log_uniform(rng, *KM_RANGE)
         kcat = log_uniform(rng, *KCAT_RANGE)
@@ -111,14 +111,18 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--plates", type=int, default=1)
     parser.add_argument("--seed", type=int, default=384)
+    parser.add_argument("--variants", type=int, default=VARIANTS,
+                        help="variants per plate (a smaller plate for the tests)")
     args = parser.parse_args()
     if args.plates < 1:
         parser.error("--plates: expected 1 or more")
+    if not 1 <= args.variants <= VARIANTS:
+        parser.error("--variants: expected 1 to %d" % VARIANTS)
     os.makedirs(args.folder, exist_ok=True)
     variants, wells = [], []
     for p in range(args.plates):
         prefix = "p%d-" % (p + 1) if args.plates > 1 else ""
-        v, w = make_plate(args.seed + p, prefix)
+        v, w = make_plate(args.seed + p, prefix, args.variants)
         variants += v
         wells += w
     order = sorted(range(len(wells)), key=lambda i: well_sort_key(wells[i]["well"]))
