@@ -281,7 +281,7 @@ TEST(ReportFigureLayout, FollowsWhatTheCurvesDifferIn) {
 TEST(ReportFigureAxes, TicsAreRoundAndStepDownWhenTooLarge) {
     EXPECT_DOUBLE_EQ(round_step(0.003), 0.002);  // |ln 2/3| < |ln 5/3|
     EXPECT_DOUBLE_EQ(round_step(0.0037), 0.005);
-    EXPECT_DOUBLE_EQ(round_step(7.5), 10.0);     // |ln 10/7.5| < |ln 5/7.5|
+    EXPECT_DOUBLE_EQ(round_step(7.5), 10.0);  // |ln 10/7.5| < |ln 5/7.5|
     EXPECT_DOUBLE_EQ(round_step(1.3), 1.0);
     // Largest residual 3.5: the axis reaches 1.2 x 3.5 = 4.2; one tic a side rounds 4.2 to 5,
     // beyond the axis, so it steps down to round(5 / 2.2) = 2.
@@ -322,6 +322,17 @@ TEST_F(ReportFigureTest, DataBlocksHoldTheReportsValuesAsDrawn) {
         }
         EXPECT_NE(script.find("\nname1 = '20 mM, c1.txt'\nname2 = '40 mM, c2.txt'\n"),
                   std::string::npos);
+    }
+    // Every layout plots each curve's residuals, and keys the fitted curves.
+    for (const char* picture : {"overlay", "normalised", "panels"}) {
+        SCOPED_TRACE(picture);
+        ASSERT_TRUE(write_figure_script(report, choose_layout(report, picture), "fit", "fit.gp"));
+        const std::string script = contents("fit.gp");
+        EXPECT_NE(script.find("title fitted_key"), std::string::npos);
+        for (size_t c = 0; c < report.curves.size(); ++c)
+            EXPECT_NE(script.find("$residual" + std::to_string(c + 1) + " using "),
+                      std::string::npos)
+                << "curve " << c + 1;
     }
 }
 

@@ -1,4 +1,5 @@
 # The companions' fits on the model engine: blocked solves, fits by groups, profiles and
 # bounds, against dense solves and one-dimensional searches made in the test.
-velkor_test(statistics_model_fit_test SOURCES statistics/model_fit_test.cpp LIBS statistics experiment)
+velkor_test(statistics_model_fit_test SOURCES statistics/model_fit_test.cpp
+            LIBS statistics experiment import_core)
 target_compile_definitions(statistics_model_fit_test PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

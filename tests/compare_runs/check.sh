@@ -33,16 +33,19 @@ run "$bin/velkor-compare" -f params.txt -o cmp
 expect_status 0
 values cmp params.txt
 [ -s cmp.gp ] || fail "no cmp.gp"
-# The script plots only datablocks it defines, and each law's residuals, at most one per point.
+# The script plots only datablocks it defines, and each law's residuals at measured points.
 python3 - <<'PY' || fail "cmp.gp plots a datablock it does not define, or residuals without points"
 import re, sys
 text = open("cmp.gp").read()
 defined = {m.group(1): m.group(2) for m in re.finditer(r"^\$(\w+) << EOD\n(.*?)^EOD$", text, re.M | re.S)}
 used = set(re.findall(r"^\s+\$(\w+) with", text, re.M))
-rows = lambda b: [l for l in defined[b].splitlines() if l.strip() and not l.startswith("#")]
+times = lambda b: [float(l.split()[0]) for l in defined[b].splitlines()
+                   if l.strip() and not l.startswith("#")]
 residuals = [b for b in used if b.startswith("residuals_")]
+# Residuals at compared points only: measured ones, never point 0 (time 0).
 sys.exit(0 if used <= set(defined) and residuals and all(
-    0 < len(rows(b)) <= len(rows(b.replace("residuals_", "points_"))) for b in residuals) else 1)
+    times(b) and set(times(b)) <= set(times(b.replace("residuals_", "points_"))) and
+    0.0 not in times(b) for b in residuals) else 1)
 PY
 if command -v gnuplot >/dev/null; then [ -s cmp.png ] || fail "no cmp.png although gnuplot is installed"; fi
 

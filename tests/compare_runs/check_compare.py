@@ -99,6 +99,17 @@ def check_verdict(r, ranked, stdout):
     listed = re.findall(r"^(\d+) +(\S+) +\d+ ", stdout, re.M)
     expect(listed == [(str(i), p) for i, (p, _) in enumerate(ranked, 1)],
            "summary ranks %r" % listed)
+    # Under each law, a line per constant: its value, or its bound.
+    for m in r["models"]:
+        block = stdout.split("\n%s (%s" % (m["program"], m["law"]), 1)[-1].split("\n\n")[0]
+        for name, value in m["constants"].items():
+            estimate = m["estimates"][name]
+            shown = ("< %.4g" % m["ci95"][name][1] if estimate == "below" else
+                     "> %.4g" % m["ci95"][name][0] if estimate == "above" else "%.5g ± " % value)
+            expect(re.search(r"^    %s +%s" % (re.escape(name), re.escape(shown)), block, re.M),
+                   "the summary's %s lacks %s %s" % (m["program"], name, shown))
+    said = "no warnings" if not r["warnings"] else "warnings (%d):" % len(r["warnings"])
+    expect(said in stdout.splitlines(), "the summary does not say %r" % said)
 
 
 def number(text):

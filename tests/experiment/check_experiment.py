@@ -10,7 +10,9 @@
   files (the product is n (nominal S0 - value));
 - that sum rises when any group's Km or kcat, or a curve's S0 or baseline, moves off its value;
 - each variant's Km and kcat within 3 standard errors of TRUTH (uM, 1/s; the files are in min);
-- each S0 flagged exactly where it lies more than 5 % from the nominal;
+- each S0 flagged exactly where it lies more than 5 % from the nominal, and said so, with its
+  share, in the summary;
+- every panel of report.groups.gp on the page;
 - the summary's line per group, PREFIX.constants.tsv and the panel titles of report.groups.gp
   against the JSON.
 One line per fault; exit status 1 where there is any.
@@ -18,6 +20,7 @@ One line per fault; exit status 1 where there is any.
 import csv
 import json
 import math
+import re
 import sys
 
 faults = []
@@ -93,18 +96,34 @@ def main(truth_file):
                    "%s %s %g +- %g, made with %g" % (row["variant"], name, c["value"],
                                                     c["standard_error"], true * scale))
 
+    summary = open("stdout").read()
+    script = open("report.groups.gp").read()
+    flagged = []
     for c in e["curves"]:
         off = c["s0"]["value"] / c["s0"]["nominal"] - 1
         expect(abs(c["s0"]["off_nominal"] - off) <= 1e-12 and c["s0"]["flagged"] == (abs(off) > 0.05),
                "%s: S0 %g of nominal %g: off %r, flagged %r" % (
                    c["file"], c["s0"]["value"], c["s0"]["nominal"], c["s0"]["off_nominal"],
                    c["s0"]["flagged"]))
+        if abs(off) > 0.05:
+            flagged.append(c["file"])
+            said = "%s (%s%.2g %%)" % (c["file"], "+" if off > 0 else "", 100 * off)
+            expect(said in summary, "the summary lacks %r" % said)
+    line = "S0 fitted on %d curves, %d more than 5 %% from the nominal: " % (
+        len(e["curves"]), len(flagged))
+    expect(flagged and line in summary, "the summary lacks %r" % line)
 
-    summary = open("stdout").read()
+    # Every panel of the picture by group lies on the page.
+    sizes = [tuple(map(float, m)) for m in re.findall(r"set size ([0-9.e+-]+), ([0-9.e+-]+)", script)]
+    origins = [tuple(map(float, m))
+               for m in re.findall(r"set origin ([0-9.e+-]+), ([0-9.e+-]+)", script)]
+    expect(len(origins) >= len(groups) and len(sizes) == len(origins) and all(
+        0 <= x and 0 <= y and x + w <= 1 + 1e-9 and y + h <= 1 + 1e-9
+        for (x, y), (w, h) in zip(origins, sizes)), "report.groups.gp: a panel off the page")
+
     tsv = {(row["of"], row["constant"]): float(row["value"])
            for row in csv.DictReader(open("report.constants.tsv"), delimiter="\t")
            if row["level"] == "group"}
-    script = open("report.groups.gp").read()
     for g, k in groups.items():
         line = "  %s: Km %.5g ± " % (g, k["km"]["value"])
         expect(line in summary, "the summary lacks %r" % line)

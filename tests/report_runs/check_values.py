@@ -34,8 +34,9 @@ def close(a, b, rel):
 ARGUMENTS = {"integration_steps": 1, "max_iterations": 1, "max_error": 1, "const": 4, "plot": 1}
 
 
-def read_params(path):
-    """Curve file names, and the midpoints of the constants' ranges."""
+def read_params(path, ranges=None):
+    """Curve file names, and the midpoints of the constants' ranges (their ends into
+    `ranges`, index by index, where given)."""
     plots, mid = [], {}
     for line in open(path):
         words, i = line.split(), 0
@@ -46,6 +47,8 @@ def read_params(path):
                 plots.append(args[0])
             elif words[i] == "const" and len(args) == 4:
                 mid[int(args[0])] = (float(args[1]) + float(args[3])) / 2
+                if ranges is not None:
+                    ranges[int(args[0])] = [float(args[1]), float(args[3])]
             i += 1 + n
     return plots, mid
 
@@ -243,7 +246,10 @@ F_TABLE = {33: 4.139, 34: 4.130, 35: 4.121}
 def check_statistics(params):
     r = json.load(open("report.json"))
     free = r["free_fit"]
-    names, mid = read_params(params)
+    ends = {}
+    names, mid = read_params(params, ends)
+    expect(list(r["ranges"].values()) == [ends[j] for j in sorted(ends)],
+           "ranges %r, the parameter file's %r" % (r["ranges"], ends))
     table = read_table("report.tsv")
     by_curve = [[row for row in table if row[0] == str(k)] for k in range(1, len(names) + 1)]
 

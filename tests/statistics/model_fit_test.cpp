@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "experiment/curves_model.h"
+#include "import/provisional_fit.h"
 #include "model/curve_residuals.h"
 #include "statistics/blocked_least_squares.h"
 #include "statistics/group_fits.h"
@@ -227,6 +228,32 @@ TEST(ProfileInterval, EndsOfAQuadraticProfileAreItsClosedForm) {
     EXPECT_FALSE(profile_interval(rss, 0.0, r0, 12, 2, 0.1).made);
     EXPECT_FALSE(profile_interval(rss, v, r0, 2, 2, 0.1).made);
     EXPECT_FALSE(profile_interval(rss, v, NAN, 12, 2, 0.1).made);
+}
+
+// The import's first estimate, Levenberg-Marquardt of its own in ln Km and ln Vmax on the
+// closed form, and the companions' fit on the model engine are two implementations of one
+// least-squares problem: on noisy curves they meet at one optimum with one standard error.
+TEST(ProvisionalFit, MeetsTheModelEnginesFitOnNoisyCurves) {
+    const Model m = plate({{40.0, 1.2}}, {10.0, 40.0, 160.0}, 0.4, {}, 15, 8.0);
+    velkor_import::Problem p;
+    for (const ModelCurve& c : m.curves) {
+        velkor_import::ProblemCurve curve;
+        curve.s0 = c.s0;
+        curve.points.push_back({0.0, c.s0, 0});
+        for (std::size_t i = 0; i < c.t.size(); ++i)
+            curve.points.push_back({c.t[i], c.y[i], c.point[i]});
+        p.curves.push_back(curve);
+    }
+    const velkor_import::FreeFit first = velkor_import::provisional_free_fit(p);
+    const ModelFit fit = fit_model(m, {{start_of(m, 40.0, 1.2)}, {}, false});
+    ASSERT_TRUE(fit.made);
+    const ConstantResult& km = fit.constants[m.law_parameters[0][0]];
+    const ConstantResult& vmax = fit.constants[m.law_parameters[0][1]];
+    EXPECT_NEAR(first.km, km.value, 1e-6 * km.value);
+    EXPECT_NEAR(first.vmax, vmax.value, 1e-6 * vmax.value);
+    EXPECT_NEAR(first.km_se, km.standard_error, 1e-4 * km.standard_error);
+    EXPECT_NEAR(first.vmax_se, vmax.standard_error, 1e-4 * vmax.standard_error);
+    EXPECT_GT(std::fabs(km.value - 40.0), 1e-3);  // the noise moved it: not the truth's echo
 }
 
 // From five times off in both constants, the damping walks to the optimum in a few steps: the
