@@ -239,8 +239,22 @@ def profile_end(points, best, constant, se, level, side):
     return 0.5 * (inner + outer)
 
 
-# F(0.95; 1, n - 2) from a printed table of the F distribution.
-F_TABLE = {33: 4.139, 34: 4.130, 35: 4.121}
+def f_quantile(dof):
+    """F(0.95; 1, dof) = t(0.975; dof)^2: Student's density integrated by Simpson's rule
+    (error far below 1e-12 at 20,000 intervals), its 0.975 point found by bisection."""
+    c = math.gamma((dof + 1) / 2) / (math.sqrt(dof * math.pi) * math.gamma(dof / 2))
+    density = lambda x: c * (1 + x * x / dof) ** (-(dof + 1) / 2)
+
+    def cdf(t, n=20000):
+        h = t / n
+        inner = sum((4 if i % 2 else 2) * density(i * h) for i in range(1, n))
+        return 0.5 + (density(0) + density(t) + inner) * h / 3
+
+    low, high = 1.0, 5.0
+    for _ in range(60):
+        middle = 0.5 * (low + high)
+        low, high = (middle, high) if cdf(middle) < 0.975 else (low, middle)
+    return low * low
 
 
 def check_statistics(params):
@@ -309,15 +323,12 @@ def check_statistics(params):
     for key, value, rel in checks:
         expect(close(free[key], value, rel), "free %s %r, recomputed %r" % (key, free[key], value))
 
-    # The profile intervals at RSS_min (1 + F / (n - 2)). The report resolves their ends to 16
-    # bits, 2^-15 of the end; the table's 4 digits of F move them by ~1e-4 standard errors.
-    if n - 2 not in F_TABLE:
-        return expect(False, "no tabulated F(0.95; 1, %d)" % (n - 2))
-    level = rss * (1 + F_TABLE[n - 2] / (n - 2))
+    # The profile intervals at RSS_min (1 + F / (n - 2)), their ends resolved to 30 bits.
+    level = rss * (1 + f_quantile(n - 2) / (n - 2))
     for constant, key in [(0, "km_ci95"), (1, "vmax_ci95")]:
         ends = [profile_end(points, (km, vmax), constant, se[constant], level, side)
                 for side in (-1, 1)]
-        expect(all(got is not None and abs(got - end) < 2 ** -15 * abs(end)
+        expect(all(got is not None and abs(got - end) < 2 ** -28 * abs(end)
                    for got, end in zip(free[key], ends)),
                "free %s %r, recomputed %r" % (key, free[key], ends))
 
