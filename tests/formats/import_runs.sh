@@ -32,6 +32,28 @@ fits 60 0.02 plate "$root/examples/plate/plate.csv" --signal-per-conc 0.00622 --
 fits 40 0.03 enzymeml "$root/examples/enzymeml/enzymeml-v2-example.json" --species s1
 fits 0.8 0.03 long "$root/examples/long/progress.csv"
 
+# Read in hours, a fast enzyme (Km 0.1 mM, Vmax 10 mM/h: Vmax / Km x 0.01 = 1) is beyond the
+# stability of velkor's step: the import goes to minutes, says why, and velkor finds Km there.
+python3 - >fast.csv <<'PY'
+import math
+KM, VMAX = 0.1, 10.0
+def substrate(s0, t):
+    target = math.log(s0 / KM) + (s0 - VMAX * t) / KM
+    w = target - math.log(target) if target > 1 else math.exp(target)
+    for _ in range(200):
+        step = (w + math.log(w) - target) * w / (w + 1)
+        w = max(w - step, w / 16)
+        if abs(step) <= 1e-16 * w:
+            break
+    return KM * w
+print("Time (h),0.5 mM,1 mM,2 mM")
+for t in [0.0] + [0.01 * i for i in range(4, 31, 2)]:
+    print("%.2f,%s" % (t, ",".join("%.6f" % substrate(s0, t) for s0 in (0.5, 1.0, 2.0))))
+PY
+fits 0.1 0.01 fast fast.csv
+grep -qF "time unit h too coarse for velkor: Vmax / Km x 0.01 = 1 for the estimate, where its step is stable only below 0.85, so min" fast.out ||
+    fail "fast: the import does not say why it left hours: $(grep 'time unit' fast.out)"
+
 # The report writes the fit back into the imported document; imported again, that document
 # gives the same curve files and the same constants' ranges.
 (cd enzymeml && "$bin/velkor-report" -f params.txt --enzymeml \

@@ -157,9 +157,12 @@ TEST(ProvisionalFit, ExactForClosedFormCurves) {
     flat.curves.push_back({});
     flat.curves[0].s0 = 8;
     flat.curves[0].points = {{0, 8, 0}, {2, 6, 0}};
+    flat.curves.push_back({});
+    flat.curves[1].s0 = 4;
+    flat.curves[1].points = {{0, 4, 0}, {2, 4, 0}};  // no fall: no slope to take
     const FreeFit rough = provisional_free_fit(flat);
-    EXPECT_EQ(rough.km, 8);
-    EXPECT_EQ(rough.vmax, 1);  // (8 - 6) / 2
+    EXPECT_EQ(rough.km, 6);    // the median S0
+    EXPECT_EQ(rough.vmax, 1);  // (8 - 6) / 2, the one slope above 0
     EXPECT_TRUE(std::isnan(rough.km_se));
 }
 

@@ -122,6 +122,7 @@ refused plate96.csv "--wells: 'C1' names no curve of plate96.csv" --wells A1-A4,
 refused signal.csv "signal.csv: 'A1 (50 µM)': the first sample, 0.96 uM at 0 s, is 52.0833 times below S0 50 uM (header): the values look like a signal (absorbance, fluorescence), not a concentration: give --signal-per-conc F (or --s0-from first, if they are concentrations)"
 # 8. Data types as ontology terms; a document holding only the product's course.
 fits 50 pato.json --says "data type 'http://purl.obolibrary.org/obo/PATO_0000033' read as concentration"
+fits 50 pato.json "${FACTOR[@]}" --says "--signal-per-conc not used: the values are concentrations"
 refused absorbance.json "absorbance.json: measurements[0].species_data[0].data_type: values are absorbance readings: give --signal-per-conc F (the signal per unit of concentration) to read them as concentrations"
 fits 50 absorbance.json "${FACTOR[@]}" --conc-unit uM
 # velkor fits the substrate written as S0 - P / n (n = 2 here); without the substrate's S0
