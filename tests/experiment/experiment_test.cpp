@@ -12,7 +12,7 @@ namespace {
 
 ExperimentDescription two_curves() {
     ExperimentDescription d;
-    d.source = {"plate.csv", "table", "", "", 1234, crc32_hex("plate")};
+    d.source = {"plate.csv", "table", "wide table", "", 1234, crc32_hex("plate")};
     d.concentration = *formats::concentration_unit("uM");
     d.time = *formats::time_unit("min");
     d.enzyme = d.concentration;
@@ -20,6 +20,8 @@ ExperimentDescription two_curves() {
         CurveRecord c;
         c.file = k == 0 ? "A1.txt" : "A2.txt";
         c.name = c.file;
+        c.well = c.column = k == 0 ? "A1" : "A2";
+        c.time_shift = 0.25 * k;
         c.source_concentration = d.concentration;
         c.source_time = d.time;
         c.s0 = 10.0 * (k + 1);
@@ -59,6 +61,9 @@ TEST(ExperimentDescription, ReadsBackWhatItWritesAndNamesTheFieldOfAFault) {
     EXPECT_EQ(back.curves[1].measured, formats::Measured::PRODUCT);
     EXPECT_EQ(back.curves[1].signal->factor, 0.0136);
     EXPECT_EQ(back.curve("A2.txt")->group("variant"), "mut");
+    EXPECT_EQ(back.curves[1].well, "A2");
+    EXPECT_EQ(back.curves[1].time_shift, 0.25);
+    EXPECT_EQ(back.source.format, "wide table");
     EXPECT_EQ(back.label_columns(), std::vector<std::string>{"variant"});
     // The checksum: CRC-32's standard check value, crc32("123456789") = cbf43926.
     EXPECT_EQ(crc32_hex("123456789"), "cbf43926");
