@@ -255,6 +255,24 @@ TEST(EnzymeMLArchive, ReplicateColumnsUnitsByTheirNamesAndProductCourses) {
     EXPECT_EQ(c.measured, formats::Measured::PRODUCT);
     for (std::size_t i = 0; i < c.points.size() && i < p.curves[0].points.size(); ++i)
         EXPECT_DOUBLE_EQ(c.points[i].value, 20.0 - p.curves[0].points[i].value / 2.0);
+    // Without the data annotation: no measurements; with measurements of EnzymeML v2's SBML
+    // form instead, that form is named.
+    auto without_data = [](const std::string& measurements) {
+        return zip_of({{"manifest.xml", "<omexManifest/>"},
+                       {"experiment.xml",
+                        "<sbml><model><listOfReactions/>" + measurements + "</model></sbml>"}});
+    };
+    EXPECT_EQ(
+        message_of([&] { formats::read_enzymeml_archive(without_data(""), "a.omex", options); }),
+        "a.omex: experiment.xml: no measurements (no enzymeml:data annotation on "
+        "listOfReactions)");
+    EXPECT_EQ(message_of([&] {
+                  formats::read_enzymeml_archive(
+                      without_data("<measurement xmlns=\"https://www.enzymeml.org/v2\"/>"),
+                      "a.omex", options);
+              }),
+              "a.omex: experiment.xml: the SBML form of EnzymeML v2 (namespace "
+              "https://www.enzymeml.org/v2), not read: export the document as EnzymeML v2 JSON");
 }
 
 TEST(EnzymeMLReader, OntologyTermsAbsorbancesWithTheirFactorAndProductOnlyDocuments) {
