@@ -208,10 +208,9 @@ Dataset read_enzymeml(const std::string& text, const std::string& source,
     const json doc = parse_enzymeml(text, source);
     if (!doc.is_object())
         throw InputError(source + ": expected a JSON object (an EnzymeML document)");
-    Dataset set{source, "enzymeml", "", {}, {}, {}, {}};
+    Dataset set{source, "enzymeml", "", {}, {}, {}, {}, "EnzymeML v2 document"};
     const std::string version = text_at(doc, "version", source);
     set.notes.push_back("EnzymeML document" + (version.empty() ? "" : ", version " + version));
-    set.format = "EnzymeML v2 document";
     const json& measurements = list_at(doc, "measurements", source);
     const SpeciesChoice choice =
         choose_species(species_with_courses(measurements, source + ": measurements"),
