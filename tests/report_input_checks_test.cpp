@@ -230,7 +230,8 @@ std::vector<InputCase> cases() {
                    {{"params.txt", 0, {"has 1 const line;"}},
                     {"params.txt",
                      0,
-                     {"No const line sets constant 1 (Vmax)", "stays 0 to 0", "nothing moves"}},
+                     {"No const line sets constant 1 (Vmax)", "stays 0 to 0", "nothing moves",
+                      "whatever Km is"}},
                     {"params.txt",
                      1,
                      {"constant 0 (Km), -1 to 1, has its midpoint at 0", "Km starts at 0"}}}});
