@@ -41,11 +41,11 @@ struct ObservationEquation {
 
 struct FitForDocument {
     std::string species_id;
-    std::string equation;   // right-hand side of d(species)/dt, e.g. "-v_max * s1 / (K_M + s1)"
-    std::string enzyme_id;  // a species of the equation besides the substrate (kcat * E); or empty
+    std::string equation;  // right-hand side of d(species)/dt, e.g. "-v_max * s1 / (K_M + s1)"
     std::vector<FittedConstant> constants;
     std::vector<SimulatedCourse> courses;
     std::vector<ObservationEquation> observations;
+    std::string enzyme_id;  // a species of the equation besides the substrate (kcat * E); or empty
 };
 
 // Throws InputError when a course names a measurement (or its substrate entry) the document
