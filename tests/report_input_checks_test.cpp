@@ -13,6 +13,7 @@
 
 #include "checks/curve_checks.h"
 #include "checks/curve_lines.h"
+#include "checks/file_warnings.h"
 #include "checks/input_checks.h"
 #include "checks/message_text.h"
 #include "checks/parameter_lines.h"
@@ -359,6 +360,27 @@ TEST(MessageTextTest, QuotesCutLongTextByCharacters) {
     EXPECT_EQ(quoted("\xc2\xb5M \xc2\xb5M", 3), "'\xc2\xb5M ...'");
     EXPECT_EQ(quoted("ab", 1), "'a...'");
     EXPECT_EQ(quoted("", 5), "''");
+}
+
+// Thirty warnings about single lines, ten troubles of three lines each: the first twenty by
+// line are kept, sorted, and one closing warning about the file as a whole (line 0) counts the
+// other ten.
+TEST(FileWarningsTest, KeepsTwentyLineWarningsAndCountsTheRest) {
+    static const char* const TROUBLES[] = {"t0", "t1", "t2", "t3", "t4",
+                                           "t5", "t6", "t7", "t8", "t9"};
+    input_checks::FileWarnings warnings("c.txt");
+    for (int line = 30; line >= 1; --line)
+        warnings.line(line, TROUBLES[line % 10], "kind", "trouble at " + std::to_string(line));
+    std::vector<Warning> out;
+    warnings.finish(out);
+    ASSERT_EQ(out.size(), 21u);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(out[k].message, "trouble at " + std::to_string(30 - 19 + k)) << k;
+    EXPECT_EQ(out[20].line, 0);
+    EXPECT_EQ(out[20].kind, std::string("more_warnings"));
+    EXPECT_EQ(out[20].message,
+              "... and 10 more warnings about single lines of this file, not shown: the first "
+              "20 are above. Fix those and check again.");
 }
 
 }  // namespace
