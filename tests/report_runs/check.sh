@@ -87,6 +87,14 @@ run "$bin/velkor-report" -f params.txt
 expect_status 0
 values outputs velkor params.txt
 
+# Two points compared, one constant fitted: one degree of freedom, so Km has a standard error,
+# sd = sqrt(RSS / 1) times the column of the Jacobian, and an interval.
+fresh two-points
+printf 'const 0 0.2 1 2\nconst 1 0.03 0.05 0.07\nplot c.txt\n' > params.txt
+printf '1.0\n0 1.0\n5 0.79\n10 0.61\n' > c.txt
+same_km velkor params.txt 2
+json_check 'r["points_compared"] == 2 and abs(r["residual_sd"] - r["sum_of_squares"] ** 0.5) < 1e-12 * r["residual_sd"] and r["km_standard_error"] > 0 and None not in r["km_ci95"]'
+
 # Michaelis and Menten's invertase with Vmax held at 0.76: the data call for 0.684 (the free
 # fit), and the curves bend away from the held law in long stretches. The warning's figures
 # against fits made by check_warnings.py. Held at 0.684 instead, the held constant no longer
