@@ -90,8 +90,8 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
         c.conc_unit.empty() ? "concentration" : "concentration (" + c.conc_unit + ")";
     const std::string time = c.time_unit.empty() ? "time" : "time (" + c.time_unit + ")";
     // Short enough to stand beside a residual panel a sixth of the page high.
-    const std::string residual = c.conc_unit.empty() ? "measured - fitted"
-                                                     : "measured - fitted (" + c.conc_unit + ")";
+    const std::string residual =
+        c.conc_unit.empty() ? "measured - fitted" : "measured - fitted (" + c.conc_unit + ")";
     // A left margin of its own: wide enough for the residuals' tics and their label, and the
     // same for every panel, so that the axes of a column line up.
     draw << "    set lmargin " << LEFT_MARGIN << "\n";

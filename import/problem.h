@@ -1,5 +1,6 @@
 // A fit problem as velkor-import writes it: curves in the output units, point 0 at time 0,
-// times as measured but no two of a curve on one step of velkor's 0.01 grid, and a record of every decision a later step must undo.
+// times as measured but no two of a curve on one step of velkor's 0.01 grid, and a record of every
+// decision a later step must undo.
 #pragma once
 
 #include <optional>
