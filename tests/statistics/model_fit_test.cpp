@@ -225,7 +225,8 @@ TEST(ProfileInterval, EndsOfAQuadraticProfileAreItsClosedForm) {
     EXPECT_NEAR(wide.upper.value, v + half * std::sqrt(a / 1e-3),
                 bits * (v + half * std::sqrt(a / 1e-3)));
 
-    EXPECT_FALSE(profile_interval(rss, 0.0, r0, 12, 2, 0.1).made);
+    EXPECT_FALSE(profile_interval(rss, 0.0, r0, 12, 2, 0.1, EXACT_BITS, {0.0, 10.0}).made);
+    EXPECT_FALSE(profile_interval(rss, 10.0, r0, 12, 2, 0.1, EXACT_BITS, {0.0, 10.0}).made);
     EXPECT_FALSE(profile_interval(rss, v, r0, 2, 2, 0.1).made);
     EXPECT_FALSE(profile_interval(rss, v, NAN, 12, 2, 0.1).made);
 }
