@@ -26,7 +26,6 @@ Evaluation collected(int set, double sum_of_squares, double quality, const doubl
             values[i] = ws.sim_value[row][i];
             if (!point_compared(plot, sampled, i)) continue;
             e.compared.push_back(values[i]);
-            e.measured.push_back(plot.point[i].concentration[0]);
         }
         e.points_sampled.push_back(sampled);
         e.simulated.push_back(std::move(values));
