@@ -20,8 +20,12 @@ One line per fault; exit status 1 where there is any.
 import csv
 import json
 import math
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from closed_form import substrate  # noqa: E402
 
 faults = []
 
@@ -29,18 +33,6 @@ faults = []
 def expect(ok, what):
     if not ok:
         faults.append(what)
-
-
-def substrate(s0, km, vmax, t):
-    """Newton's method on w + ln w = ln(s0/km) + (s0 - vmax t)/km, to convergence."""
-    target = math.log(s0 / km) + (s0 - vmax * t) / km
-    w = target - math.log(target) if target > 1 else math.exp(target)
-    for _ in range(200):
-        step = (w + math.log(w) - target) * w / (w + 1)
-        w = max(w - step, w / 16)
-        if abs(step) <= 1e-16 * w:
-            break
-    return km * w
 
 
 def read_curve(name):

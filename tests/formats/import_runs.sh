@@ -34,21 +34,13 @@ fits 0.8 0.03 long "$root/examples/long/progress.csv"
 
 # Read in hours, a fast enzyme (Km 0.1 mM, Vmax 10 mM/h: Vmax / Km x 0.01 = 1) is beyond the
 # stability of velkor's step: the import goes to minutes, says why, and velkor finds Km there.
-python3 - >fast.csv <<'PY'
-import math
-KM, VMAX = 0.1, 10.0
-def substrate(s0, t):
-    target = math.log(s0 / KM) + (s0 - VMAX * t) / KM
-    w = target - math.log(target) if target > 1 else math.exp(target)
-    for _ in range(200):
-        step = (w + math.log(w) - target) * w / (w + 1)
-        w = max(w - step, w / 16)
-        if abs(step) <= 1e-16 * w:
-            break
-    return KM * w
+python3 - "$root/tests/support" >fast.csv <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from closed_form import substrate
 print("Time (h),0.5 mM,1 mM,2 mM")
 for t in [0.0] + [0.01 * i for i in range(4, 31, 2)]:
-    print("%.2f,%s" % (t, ",".join("%.6f" % substrate(s0, t) for s0 in (0.5, 1.0, 2.0))))
+    print("%.2f,%s" % (t, ",".join("%.6f" % substrate(s0, 0.1, 10.0, t) for s0 in (0.5, 1.0, 2.0))))
 PY
 fits 0.1 0.01 fast fast.csv
 grep -qF "time unit h too coarse for velkor: Vmax / Km x 0.01 = 1 for the estimate, where its step is stable only below 0.85, so min" fast.out ||

@@ -9,26 +9,21 @@ FOLDER gets the problem (params.txt, c000.txt ...) and the same reads as one wid
 plate reader, plate.csv: a column "Time (min)" and one column per curve headed by its S0 in uM
 ("a1 (20 uM)": a replicate letter and a number, as headers must differ).
 
-Standard library only: S = Km W((S0/Km) exp((S0 - Vmax t)/Km)), W by Newton's method.
+Standard library only: the closed form of tests/support/closed_form.py.
 """
-import math
 import os
 import random
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import closed_form  # noqa: E402
 
 KM, VMAX, NOISE = 50.0, 1.0, 0.5
 CURVES, POINTS, EVERY = 384, 1024, 0.1
 
 
 def substrate(s0, t):
-    target = math.log(s0 / KM) + (s0 - VMAX * t) / KM
-    w = target - math.log(target) if target > 1 else math.exp(target)
-    for _ in range(100):
-        step = (w + math.log(w) - target) * w / (w + 1)
-        w = max(w - step, w / 16)
-        if abs(step) <= 1e-15 * w:
-            break
-    return KM * w
+    return closed_form.substrate(s0, KM, VMAX, t)
 
 
 def main(folder):

@@ -1,0 +1,15 @@
+"""Michaelis-Menten's substrate curve in closed form, for the test scripts (standard library
+only): S = Km W((S0/Km) exp((S0 - Vmax t)/Km)), W by Newton's method on
+w + ln w = ln(S0/Km) + (S0 - Vmax t)/Km, to convergence."""
+import math
+
+
+def substrate(s0, km, vmax, t):
+    target = math.log(s0 / km) + (s0 - vmax * t) / km
+    w = target - math.log(target) if target > 1 else math.exp(target)
+    for _ in range(200):
+        step = (w + math.log(w) - target) * w / (w + 1)
+        w = max(w - step, w / 16)
+        if abs(step) <= 1e-16 * w:
+            break
+    return km * w
