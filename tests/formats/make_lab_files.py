@@ -410,9 +410,9 @@ def omex_archive(path):
   </model>
 </sbml>
 """ % (units, "".join(formats), "".join(measurements), "".join(files))
-    manifest = ('<?xml version="1.0" encoding="UTF-8"?>\n<omexManifest xmlns="http://identifiers.'
-                'org/combine.specifications/omex-manifest">\n  <content location="./experiment.xml" '
-                'format="http://identifiers.org/combine.specifications/sbml" master="true"/>\n'
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?>\n<omexManifest>\n'
+                '  <content location="./experiment.xml" format="http://identifiers.org/sbml" '
+                'master="true"/>\n'
                 + "".join('  <content location="./%s" format="http://purl.org/NET/mediatypes/text/'
                           'csv" master="false"/>\n' % name for name in csvs) + "</omexManifest>\n")
     with Zip(path, "w", zipfile.ZIP_DEFLATED) as z:
