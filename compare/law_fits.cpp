@@ -86,7 +86,7 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
         every_point = every_point || o.baseline;
     }
     std::vector<FitReport> reports(count);
-    parallel_for(count, [&](int k) {
+    parallel_for(worker_count(), count, [&](int k) {
         const LawToFit& law = laws[k / observations.size()];
         FitReport& r = reports[k];
         r.program = law.program;

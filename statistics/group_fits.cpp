@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "statistics/parallel.h"
+#include "statistics/tolerances.h"
 
 bool shares_constants(const Model& m, const FreeConstants& free) {
     for (int j = 0; j < m.size(); ++j)
@@ -26,28 +27,36 @@ FreeConstants mapped(const ModelPart& part, const FreeConstants& whole) {
     return free;
 }
 
-// The best of the starts for one part.
+// The best of the starts for one part, and how many starts reached it.
 LeastSquaresFit best_part(const ModelPart& part, const std::vector<std::vector<double>>& starts,
-                          const FreeConstants& free) {
+                          const FreeConstants& free, int& at_best) {
     LeastSquaresFit best;
+    std::vector<double> ends;
     for (const std::vector<double>& start : starts) {
         LeastSquaresFit fit = levenberg_marquardt(part.model, mapped(part, start), free);
+        if (fit.at.defined) ends.push_back(fit.at.rss);
         if (fit.at.defined && (!best.at.defined || fit.at.rss < best.at.rss)) best = std::move(fit);
     }
+    at_best = 0;
+    for (double rss : ends)
+        at_best += rss - best.at.rss <= STARTS_AGREE * best.at.rss ? 1 : 0;
     return best;
 }
 
 }  // namespace
 
 LeastSquaresFit fit_groups_apart(const Model& m, const std::vector<std::vector<double>>& starts,
-                                 const FreeConstants& free) {
+                                 const FreeConstants& free, int threads, int* at_best) {
     const int groups = static_cast<int>(m.groups.size());
     std::vector<ModelPart> parts(groups);
     std::vector<LeastSquaresFit> fits(groups);
-    parallel_for(groups, [&](int g) {
+    std::vector<int> reached(groups, 0);
+    parallel_for(threads, groups, [&](int g) {
         parts[g] = group_part(m, g);
-        fits[g] = best_part(parts[g], starts, mapped(parts[g], free));
+        fits[g] = best_part(parts[g], starts, mapped(parts[g], free), reached[g]);
     });
+    if (at_best != nullptr)
+        *at_best = groups > 0 ? *std::min_element(reached.begin(), reached.end()) : 0;
     LeastSquaresFit whole;
     whole.x = starts.front();
     whole.free = free;

@@ -19,9 +19,10 @@
 // Whether any free constant of the model is shared by every group.
 bool shares_constants(const Model& model, const FreeConstants& free);
 
-// The optimum from each start, groups fitted apart (only where no free constant is shared).
+// The optimum from each start, groups fitted apart (only where no free constant is shared), on
+// `threads`; `at_best`: the fewest starts that reached their group's optimum.
 LeastSquaresFit fit_groups_apart(const Model& model, const std::vector<std::vector<double>>& starts,
-                                 const FreeConstants& free);
+                                 const FreeConstants& free, int threads, int* at_best = nullptr);
 
 // Group g's part of the model at the whole fit's optimum, with the other groups as the prior
 // on the shared constants; `x`, `free` the whole fit's mapped into the part, and `offset` the

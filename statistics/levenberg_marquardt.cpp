@@ -166,28 +166,46 @@ struct Stepper {
         const double concentration = largest_s0(m), least = smallest_s0(m);
         const double rate = concentration / std::max(longest_time(m), 1e-300);
         if (tried.empty()) tried.assign(m.size(), 0.0);
+        // The undamped step from here, worked out once where some limit is in reach: a limit is
+        // tried only where the fit still heads for it. The limit is compared with this point,
+        // not with the optimum the fit would reach, so a fit that has passed an interior
+        // optimum on its way and turned back towards it must not be cut short.
+        std::vector<double> heading;
+        const auto heads = [&](int j, bool upwards) {
+            if (heading.empty()) {
+                double promise = 0.0;
+                heading = step(GAUSS_NEWTON_DAMPING, promise);
+            }
+            return upwards ? heading[j] >= 0.0 : heading[j] <= 0.0;
+        };
         for (int j = 0; j < m.size(); ++j) {
             const Parameter& p = m.parameters[j];
             if (!fit.free[j] || p.kind != ParameterKind::LAW) continue;
             const ConstantRole role = m.law.constants[p.constant].role;
             const double x = fit.x[j];
-            const bool up = !(tried[j] > 0.0) || x > LIMIT_TRY * tried[j];
-            const bool down = !(tried[j] > 0.0) || x < tried[j] / LIMIT_TRY;
+            const bool up_again = !(tried[j] > 0.0) || x > LIMIT_TRY * tried[j];
+            const bool down_again = !(tried[j] > 0.0) || x < tried[j] / LIMIT_TRY;
+            const auto up = [&]() { return up_again && heads(j, true); };
+            const auto down = [&]() { return down_again && heads(j, false); };
             std::vector<double> limit = fit.x;
-            if (role == ConstantRole::AFFINITY && x > LIMIT_TRY * concentration && up) {
+            if (role == ConstantRole::AFFINITY && x > LIMIT_TRY * concentration && up()) {
                 limit[j] = RUN_OFF * concentration;
                 const int vmax = maximal_rate_of(p.group);
                 if (vmax >= 0 && fit.free[vmax]) limit[vmax] *= limit[j] / x;
                 try_limit(j, limit, fit.at_limit);
-            } else if (role == ConstantRole::AFFINITY && x < least / LIMIT_TRY && down) {
+                heading.clear();
+            } else if (role == ConstantRole::AFFINITY && x < least / LIMIT_TRY && down()) {
                 limit[j] = 0.0;
                 try_limit(j, limit, fit.at_bound);
-            } else if (role == ConstantRole::MAXIMAL_RATE && x < rate / RUN_OFF && down) {
+                heading.clear();
+            } else if (role == ConstantRole::MAXIMAL_RATE && x < rate / RUN_OFF && down()) {
                 limit[j] = 0.0;
                 try_limit(j, limit, fit.at_bound);
-            } else if (role == ConstantRole::DIVISOR && x > LIMIT_TRY * concentration && up) {
+                heading.clear();
+            } else if (role == ConstantRole::DIVISOR && x > LIMIT_TRY * concentration && up()) {
                 limit[j] = INFINITE;
                 try_limit(j, limit, fit.at_limit);
+                heading.clear();
             }
         }
     }

@@ -52,13 +52,21 @@ std::vector<std::vector<double>> spread_starts(const Model& m, const std::vector
     return starts;
 }
 
+// The lowest optimum of every start, the starts fitted side by side on `threads`; `at_best`:
+// how many ended there.
 LeastSquaresFit best_of(const Model& m, const std::vector<std::vector<double>>& starts,
-                        const FreeConstants& free) {
+                        const FreeConstants& free, int threads, int* at_best = nullptr) {
+    std::vector<LeastSquaresFit> ends(starts.size());
+    parallel_for(threads, static_cast<int>(starts.size()),
+                 [&](int k) { ends[k] = levenberg_marquardt(m, starts[k], free); });
     LeastSquaresFit best;
-    for (const std::vector<double>& start : starts) {
-        LeastSquaresFit fit = levenberg_marquardt(m, start, free);
+    for (LeastSquaresFit& fit : ends)
         if (better(fit, best) || (fit.converged && !best.converged && fit.at.defined))
             best = std::move(fit);
+    if (at_best != nullptr) {
+        *at_best = 0;
+        for (const LeastSquaresFit& fit : ends)
+            *at_best += fit.at.defined && fit.at.rss - best.at.rss <= STARTS_AGREE * best.at.rss;
     }
     return best;
 }
@@ -119,27 +127,49 @@ struct Fitter {
         return fitted_part(m, group, fit.optimum, profile_free(), shared_rows, shared);
     }
 
-    // The free constants of the profiles: those of the fit's end, so that a constant it left on
-    // a bound or a divisor at infinity stays there and the others' intervals are those of the
-    // law at that limit; but a Michaelis constant at its first-order limit moves, for there the
-    // maximal rate is determined only with it.
+    // The free constants of the profiles: those of the fit's end and every constant of the law
+    // the fit left at a bound or a limit, free over its whole domain: an interval worked out
+    // with Km held at 0 (or a divisor at infinity) would be that of another law, narrower than
+    // the data allow.
     FreeConstants profile_free() const {
         FreeConstants free = fit.optimum.free;
-        for (int j : fit.optimum.at_limit)
-            if (m.parameters[j].kind == ParameterKind::LAW &&
-                m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY)
-                free[j] = true;
+        for (const std::vector<int>* ended : {&fit.optimum.at_limit, &fit.optimum.at_bound})
+            for (int j : *ended)
+                if (m.parameters[j].kind == ParameterKind::LAW && fit.fitted[j]) free[j] = true;
         return free;
     }
 
+    // Where the profiles of the others start: the optimum, with a constant at a limit moved just
+    // inside it (it cannot move on its logarithmic scale from 0 or infinity); the fits of the
+    // profile take the limit again where it is best.
+    std::vector<double> profile_start(const std::vector<double>& x, int j) const {
+        std::vector<double> start = x;
+        for (const std::vector<int>* ended : {&fit.optimum.at_limit, &fit.optimum.at_bound})
+            for (int k : *ended) {
+                if (k == j || m.parameters[k].kind != ParameterKind::LAW || !fit.fitted[k])
+                    continue;
+                if (!std::isfinite(start[k])) start[k] = RUN_OFF * largest_s0(m);
+                if (start[k] == 0.0) start[k] = FIRST_FROM_LIMIT * largest_s0(m);
+            }
+        return start;
+    }
+
     ProfileSpace whole(int j) const {
-        return {&m, j, fit.x, profile_free(), regression_slopes(fit.covariance, m.size(), j), 0.0};
+        return {&m,
+                j,
+                profile_start(fit.x, j),
+                profile_free(),
+                regression_slopes(fit.covariance, m.size(), j),
+                0.0};
     }
 
     ProfileSpace space_of(int j, std::unique_ptr<FittedPart>& part) const {
         if (m.groups.size() < 2 || m.level(j) != Level::GROUP) return whole(j);
         part = std::make_unique<FittedPart>(part_of(m.parameters[j].group));
         const std::vector<int>& original = part->part.original;
+        std::vector<double> start = profile_start(fit.x, j);
+        for (std::size_t k = 0; k < original.size(); ++k)
+            part->x[k] = start[original[k]];
         ProfileSpace s{&part->part.model, -1, part->x, part->free, {}, part->offset};
         const std::vector<double> slopes = regression_slopes(fit.covariance, m.size(), j);
         for (std::size_t k = 0; k < original.size(); ++k) {
@@ -195,8 +225,20 @@ struct Fitter {
         r.estimate = c.estimate;
         r.low = c.low;
         r.high = c.high;
-        if (r.estimate != Estimate::VALUE) r.standard_error = NaN;
+        if (r.estimate != Estimate::VALUE || !agrees(r)) r.standard_error = NaN;
         return r;
+    }
+
+    // Whether the standard error agrees with the profile interval: each side of it within
+    // SE_AGREEMENT of t(0.975; n - k) se.
+    bool agrees(const ConstantResult& r) const {
+        const boost::math::students_t t(fit.n - fit.k);
+        const double half = boost::math::quantile(t, 0.5 + 0.5 * CONFIDENCE) * r.standard_error;
+        const double below = (r.value - r.low) / half, above = (r.high - r.value) / half;
+        const auto within = [](double ratio) {
+            return ratio >= 1.0 / SE_AGREEMENT && ratio <= SE_AGREEMENT;
+        };
+        return within(below) && within(above);
     }
 
     ConstantResult linear(int j) const {
@@ -311,13 +353,15 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
     fit.n = m.points();
     fit.k = free_count(fit.fitted);
     if (fit.n <= fit.k || request.starts.empty()) return fit;
-    fit.optimum = m.groups.size() > 1 && !shares_constants(m, fit.fitted)
-                      ? fit_groups_apart(m, request.starts, fit.fitted)
-                      : best_of(m, request.starts, fit.fitted);
+    fit.starts_run = static_cast<int>(request.starts.size());
+    fit.optimum =
+        m.groups.size() > 1 && !shares_constants(m, fit.fitted)
+            ? fit_groups_apart(m, request.starts, fit.fitted, request.threads, &fit.starts_at_best)
+            : best_of(m, request.starts, fit.fitted, request.threads, &fit.starts_at_best);
     if (!fit.optimum.converged) {
         const std::vector<double> from =
             fit.optimum.at.defined ? fit.optimum.x : request.starts.front();
-        LeastSquaresFit wider = best_of(m, spread_starts(m, from), fit.fitted);
+        LeastSquaresFit wider = best_of(m, spread_starts(m, from), fit.fitted, request.threads);
         if (better(wider, fit.optimum)) fit.optimum = std::move(wider);
     }
     if (!fit.optimum.at.defined) return fit;
@@ -333,7 +377,7 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
     fit.constants.resize(m.size());
     const int groups = static_cast<int>(m.groups.size());
     fit.specificity.resize(groups);
-    parallel_for(m.size() + groups, [&](int j) {
+    parallel_for(request.threads, m.size() + groups, [&](int j) {
         if (j < m.size())
             fit.constants[j] = fitter.result(j, request.intervals);
         else

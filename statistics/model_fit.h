@@ -9,7 +9,11 @@
 //                   a curve's own constants (S0, baseline) the linear one, c +- t(0.975; n - k) se;
 //   bounds          a constant whose profile stays below that level up to a limit (Km -> 0, a
 //                   divisor -> infinity, any constant -> its search's reach) is bounded on one
-//                   side only: it has a bound, not a value with a standard error;
+//                   side only: it has a bound, not a value with a standard error; the other
+//                   constants' profiles leave such a constant free over its whole domain;
+//   agreement       a standard error is given only beside a profile interval it agrees with
+//                   (each side within SE_AGREEMENT of t se): a profile far from symmetric is
+//                   quoted as the interval alone;
 //   runs test       of the residuals' signs (statistics/residual_runs.h).
 //
 // k counts every constant fitted, those the fit carried to a bound or a limit too.
@@ -58,12 +62,16 @@ struct ModelFit {
     std::vector<ConstantResult> specificity;
     ResidualRuns runs;
     LeastSquaresFit optimum;
+    // The starts tried, and how many of them ended at the optimum (within STARTS_AGREE of its
+    // sum of squares); where the groups were fitted apart, the fewest of any group.
+    int starts_run = 0, starts_at_best = 0;
 };
 
 struct FitRequest {
     std::vector<std::vector<double>> starts;  // every constant of the model, each
     FreeConstants free;                       // empty: every constant
     bool intervals = true;                    // profile intervals (else standard errors only)
+    int threads = 1;                          // the budget of threads (statistics/parallel.h)
 };
 
 ModelFit fit_model(const Model& model, const FitRequest& request);

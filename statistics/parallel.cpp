@@ -19,8 +19,12 @@ int worker_count() {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-void parallel_for(int n, const std::function<void(int)>& f) {
-    const int threads = std::min(worker_count(), n / LEAST_PER_THREAD);
+int share_of(int threads, int ways) {
+    return ways <= 1 ? std::max(threads, 1) : std::max(threads / ways, 1);
+}
+
+void parallel_for(int budget, int n, const std::function<void(int)>& f) {
+    const int threads = std::min(budget, n / LEAST_PER_THREAD);
     if (threads <= 1) {
         for (int i = 0; i < n; ++i)
             f(i);

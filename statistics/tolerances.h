@@ -46,3 +46,12 @@ constexpr double RUN_OFF = 1e6;
 // called unbounded.
 constexpr int EXACT_BITS = 30;
 constexpr double UNBOUNDED_ABOVE = 1e6;
+
+// A standard error is quoted beside a profile interval only where the interval agrees with it:
+// each side of the interval between 1 / SE_AGREEMENT and SE_AGREEMENT times t(0.975) se. Beyond,
+// the curvature at the optimum says nothing of the interval, and the interval alone is given.
+constexpr double SE_AGREEMENT = 4.0;
+
+// Two starts reached the same optimum where their sums of squares differ by less than this
+// share: far above the fits' convergence (RSS_CONVERGED), far below any other optimum's gap.
+constexpr double STARTS_AGREE = 1e-8;

@@ -287,7 +287,7 @@ TEST(ModelFit, GroupsFittedApartReachTheWholeOptimumAndFindTheirTruth) {
     const Model m = plate(truth, {0.5, 1.0, 2.0, 4.0}, 0.003, options);
     const std::vector<double> start = start_of(m, 1.0, 0.05);
     const FreeConstants free = every_constant(m);
-    const LeastSquaresFit apart = fit_groups_apart(m, {start}, free);
+    const LeastSquaresFit apart = fit_groups_apart(m, {start}, free, 1);
     const LeastSquaresFit together = levenberg_marquardt(m, start, free);
     ASSERT_TRUE(apart.converged && together.converged);
     EXPECT_NEAR(apart.at.rss / together.at.rss, 1.0, 1e-10);
