@@ -1,11 +1,22 @@
 #include "checks/constant_names.h"
 
-#include "simulation/rate_law.h"
+#include "model/law.h"
+#include "problem/records.h"
 
 namespace input_checks {
 
+namespace {
+
+// The program's law, by the id the program table gives it.
+const Law& program_law() {
+    return *law_with_id(VELKOR_LAW_ID);
+}
+
+}  // namespace
+
 std::string constant_name(int j) {
-    return j >= 0 && j < CONSTANTS ? LAW_CONSTANTS[j].name : "constant " + std::to_string(j);
+    return j >= 0 && j < CONSTANTS ? program_law().constants[j].name
+                                   : "constant " + std::to_string(j);
 }
 
 std::string constant_list() {
@@ -25,7 +36,7 @@ std::string at_zero(int j) {
         return name + " starts at 0 and stays there: the fit moves " + name +
                " in units of the midpoint of its range";
     }
-    switch (LAW_CONSTANTS[j].role) {
+    switch (program_law().constants[j].role) {
         case ConstantRole::MAXIMAL_RATE:
             return name +
                    " is held at 0 and nothing moves: every simulated curve stays at its initial "

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "simulation/objective.h"
+#include "problem/compared_points.h"
+#include "problem/fit_program_limits.h"
+#include "problem/time_steps.h"
 
 namespace input_checks {
 
@@ -34,11 +36,13 @@ struct Curve {
     bool already_warned(int i) const {
         return i < static_cast<int>(lines.points.size()) && lines.points[i].warned;
     }
-    bool compared(int i) const { return point_compared(plot, reached, i); }
+    bool compared(int i) const {
+        return fit_program_compares(i, reached, plot.point[i].concentration[0]);
+    }
 };
 
 int steps_between(const Plot& plot, int k) {
-    return interval_steps(plot.point[k].time, plot.point[k + 1].time, OBJECTIVE_STEP);
+    return interval_steps(plot.point[k].time, plot.point[k + 1].time, FIT_PROGRAM_STEP);
 }
 
 std::string point_at(const Curve& c, int i) {
@@ -82,14 +86,14 @@ std::string lost_points(const Curve& c, int k) {
 std::string not_increasing(const Curve& c, int k) {
     const double dt = c.time(k) - c.time(k - 1);
     std::string why;
-    if (dt > 0.0 && dt / OBJECTIVE_STEP < 0.5) {
+    if (dt > 0.0 && dt / FIT_PROGRAM_STEP < 0.5) {
         why = "Time " + number(c.time(k)) + " of " + point_at(c, k) + " comes only " + number(dt) +
-              " after the point before, less than half a step of " + number(OBJECTIVE_STEP) +
+              " after the point before, less than half a step of " + number(FIT_PROGRAM_STEP) +
               ", so no step lies between them: the simulation never reaches point " +
               std::to_string(k) + ", ";
     } else if (dt > 0.0) {
         why = capitalised(point_at(c, k)) + " comes " + number(dt) +
-              " after the point before: more steps of " + number(OBJECTIVE_STEP) +
+              " after the point before: more steps of " + number(FIT_PROGRAM_STEP) +
               " than the step count can hold, so the simulation never reaches it, ";
     } else {
         why = "Time " + number(c.time(k)) + " of " + point_at(c, k) +
@@ -103,10 +107,12 @@ std::string not_increasing(const Curve& c, int k) {
 
 std::string inside_start_up(const Curve& c) {
     return capitalised(point_at(c, 1)) + " comes only " + number(c.time(1) - c.time(0)) +
-           " after point 0, but the simulation takes its first " + std::to_string(START_UP_STEPS) +
-           " steps (" + number(START_UP_STEPS * OBJECTIVE_STEP) + ") at once and passes over it, " +
-           lost_points(c, 1) + " Make the first interval at least " +
-           number(START_UP_STEPS * OBJECTIVE_STEP) + ".";
+           " after point 0, but the simulation takes its first " +
+           std::to_string(FIT_PROGRAM_START_UP_STEPS) + " steps (" +
+           number(FIT_PROGRAM_START_UP_STEPS * FIT_PROGRAM_STEP) +
+           ") at once and passes over it, " + lost_points(c, 1) +
+           " Make the first interval at least " +
+           number(FIT_PROGRAM_START_UP_STEPS * FIT_PROGRAM_STEP) + ".";
 }
 
 std::string past_the_end(const Curve& c, int k) {
@@ -118,14 +124,14 @@ std::string past_the_end(const Curve& c, int k) {
                "point 0 is compared. Count the times from point 0 at time 0.";
     }
     const double model =
-        OBJECTIVE_STEP * static_cast<double>(c.steps[k - 1] + steps_between(c.plot, k - 1));
+        FIT_PROGRAM_STEP * static_cast<double>(c.steps[k - 1] + steps_between(c.plot, k - 1));
     const std::string which =
         k == c.n - 1 ? "Point " + std::to_string(k)
                      : "Points " + std::to_string(k) + " to " + std::to_string(c.n - 1);
     const std::string fix = c.time(0) < 0.0
                                 ? "Start the curve at time 0 (put a point '0 S0' first), so that "
                                   "the written times are the simulated ones."
-                                : "Measure and write the times to " + number(OBJECTIVE_STEP) +
+                                : "Measure and write the times to " + number(FIT_PROGRAM_STEP) +
                                       ", so that they add up as written.";
     return which + lines_of(c, k, c.n - 1) + (k == c.n - 1 ? " is" : " are") +
            " past the end of the simulation: it runs only while its time is at most " +
@@ -139,7 +145,7 @@ std::string past_the_end(const Curve& c, int k) {
 std::string stop_reason(const Curve& c, int k) {
     const int needed = steps_between(c.plot, k - 1);
     if (needed <= 0) return not_increasing(c, k);
-    if (k == 1 && needed < START_UP_STEPS) return inside_start_up(c);
+    if (k == 1 && needed < FIT_PROGRAM_START_UP_STEPS) return inside_start_up(c);
     return past_the_end(c, k);
 }
 
@@ -166,9 +172,9 @@ void check_grid(const Curve& c, FileWarnings& out) {
     for (int i = 1; i < c.reached; ++i) {
         if (!c.compared(i)) continue;
         const double intended = c.time(i) - c.time(0);
-        const double shift = OBJECTIVE_STEP * static_cast<double>(c.steps[i]) - intended;
+        const double shift = FIT_PROGRAM_STEP * static_cast<double>(c.steps[i]) - intended;
         const double tolerance =
-            std::max(GRID_TOLERANCE_STEPS * OBJECTIVE_STEP, GRID_RELATIVE * std::fabs(intended));
+            std::max(GRID_TOLERANCE_STEPS * FIT_PROGRAM_STEP, GRID_RELATIVE * std::fabs(intended));
         if (!(std::fabs(shift) > tolerance)) continue;
         ++offGrid;
         if (std::fabs(shift) > std::fabs(worstShift)) {
@@ -180,9 +186,9 @@ void check_grid(const Curve& c, FileWarnings& out) {
     const double intended = c.time(worst) - c.time(0);
     out.always(c.line(worst), "off_grid",
                "Time " + number(c.time(worst)) + " of point " + std::to_string(worst) +
-                   " is not a whole number of " + number(OBJECTIVE_STEP) +
+                   " is not a whole number of " + number(FIT_PROGRAM_STEP) +
                    " steps after point 0: the simulation is sampled " +
-                   number(OBJECTIVE_STEP * static_cast<double>(c.steps[worst])) +
+                   number(FIT_PROGRAM_STEP * static_cast<double>(c.steps[worst])) +
                    " after point 0 instead of " + number(intended) + ", a shift of " +
                    (worstShift > 0 ? "+" : "") + number(worstShift) +
                    (offGrid > 1 ? ", the largest of the " + std::to_string(offGrid) +
@@ -190,7 +196,7 @@ void check_grid(const Curve& c, FileWarnings& out) {
                                 : "") +
                    ". Each interval between two points is rounded to whole steps, so measure "
                    "and write the times to " +
-                   number(OBJECTIVE_STEP) + ".");
+                   number(FIT_PROGRAM_STEP) + ".");
 }
 
 void check_not_positive(const Curve& c, const std::vector<int>& spoken_of, FileWarnings& out) {

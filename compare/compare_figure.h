@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "compare/comparison.h"
+#include "analysis/comparison.h"
 
 // Writes the gnuplot script to `path`; it renders PREFIX.svg and PREFIX.png.
 bool write_comparison_figure(const Comparison& c, const std::string& prefix,

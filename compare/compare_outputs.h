@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "compare/comparison.h"
+#include "analysis/comparison.h"
 
 void print_comparison(const Comparison& c);
 

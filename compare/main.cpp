@@ -20,17 +20,16 @@
 #include <optional>
 #include <sstream>
 
+#include "analysis/comparison.h"
+#include "analysis/law_fits.h"
+#include "analysis/third_constant.h"
 #include "compare/compare_figure.h"
 #include "compare/compare_outputs.h"
-#include "compare/comparison.h"
-#include "compare/law_fits.h"
-#include "compare/third_constant.h"
 #include "options/strict_command_line.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
-#include "problem/parameter_file.h"
-#include "problem/verbose.h"
-#include "program_fit/problem_curves.h"
+#include "problem/problem_curves.h"
+#include "statistics/parallel.h"
 #include "text/number_text.h"
 #include "version/program_version.h"
 
@@ -124,17 +123,13 @@ std::optional<ExperimentDescription> experiment_beside(const std::string& parame
 }
 
 // The problem as velkor reads it (Km and Vmax), silently, with the points it compares.
-bool read_problem(const std::string& file, std::vector<MeasuredCurve>& curves,
-                  ConstantRanges& ranges) {
-    verbose = false;
-    RunSettings settings{};
-    ConstantSet constants{};
-    auto plots = std::make_unique<PlotSet>(PlotSet::Silent{});
-    ParameterFileReading reading;
-    read_parameter_file(file, settings, constants, *plots, &reading);
-    if (!reading.opened) return false;
-    curves = measured_curves(constants, *plots, reading.plot_names);
-    ranges = constant_ranges(constants);
+bool read_compared_problem(const std::string& file, std::vector<MeasuredCurve>& curves,
+                           ConstantRanges& ranges) {
+    ReadProblem problem;
+    read_problem(file, problem);
+    if (!problem.reading.opened) return false;
+    curves = measured_curves(*problem.plots, problem.reading.plot_names);
+    ranges = constant_ranges(problem.constants);
     return true;
 }
 
@@ -201,7 +196,7 @@ int main(int argc, char** argv) {
     if (!readable_file(c.parameter_file)) return fail(2, unreadable);
     std::vector<MeasuredCurve> curves;
     ConstantRanges ranges;
-    if (!read_problem(c.parameter_file, curves, ranges)) return fail(2, unreadable);
+    if (!read_compared_problem(c.parameter_file, curves, ranges)) return fail(2, unreadable);
 
     const std::vector<CurveExtent> extents = curve_extents(curves);
     std::vector<LawToFit> to_fit;
@@ -240,7 +235,7 @@ int main(int argc, char** argv) {
         if (experiment && c.time_unit.empty()) c.time_unit = experiment->time.name;
         if (experiment && c.conc_unit.empty()) c.conc_unit = experiment->concentration.name;
         c.ranked = fit_laws(to_fit, observations_of(asked), curves, ranges,
-                            experiment ? &*experiment : nullptr, c.parameter_file);
+                            experiment ? &*experiment : nullptr, c.parameter_file, worker_count());
     } catch (const formats::InputError& e) {
         return fail(2, e.what());
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "problem/compared_points.h"
+
 namespace {
 
 // A curve's compared points as the model takes them: times from point 0, the value measured.
@@ -15,7 +17,9 @@ ModelCurve model_curve(const MeasuredCurve& c, bool point_0, bool every_point = 
     m.s0 = c.s0;
     for (std::size_t i = 0; i < c.time.size(); ++i) {
         const bool first = i == 0 && point_0 && c.value[i] > 0.0;
-        const bool taken = every_point ? i > 0 && std::isfinite(c.value[i]) : c.compared[i];
+        const bool taken =
+            every_point ? compared_as_signal(static_cast<int>(i), c.value[i], c.time[i] - c.time[0])
+                        : c.compared[i];
         if (!taken && !first) continue;
         m.t.push_back(c.time[i] - c.time[0]);
         m.y.push_back(c.value[i]);

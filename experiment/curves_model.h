@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "experiment/experiment_description.h"
-#include "experiment/measured_curves.h"
 #include "model/model.h"
+#include "problem/measured_curves.h"
 
 // What the report's options ask of the model.
 struct ExperimentChoices {

@@ -1,19 +1,7 @@
 #include "program_fit/fit_space.h"
 
-#include "minimiser/direction_set.h"
 #include "simulation/objective.h"
 #include "simulation/workspace.h"
-
-namespace {
-
-// The minimiser calls an objective without context: the space of the minimisation running.
-const FitSpace* minimised = nullptr;
-
-double sum_of_squares_in_minimised(const double* x) {
-    return sum_of_squares_in(*minimised, x);
-}
-
-}  // namespace
 
 int FitSpace::dimension() const {
     int n = 0;
@@ -47,12 +35,4 @@ void set_constants(const FitSpace& space, const double* x) {
 double sum_of_squares_in(const FitSpace& space, const double* x) {
     set_constants(space, x);
     return sum_of_squares_of_constants();
-}
-
-double minimise_in(const FitSpace& space, double* x) {
-    minimised = &space;
-    double value = 0.0;
-    direction_set_minimize(space.dimension(), x, &value, sum_of_squares_in_minimised, nullptr);
-    minimised = nullptr;
-    return value;
 }

@@ -27,7 +27,3 @@ void set_constants(const FitSpace& space, const double* x);
 
 // The sum of squares at point x, silently.
 double sum_of_squares_in(const FitSpace& space, const double* x);
-
-// Minimises the sum of squares over the space with the direction-set method from x, without
-// a trace; x becomes the minimiser's point. Returns its sum of squares.
-double minimise_in(const FitSpace& space, double* x);

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/exact_fits.h"
 #include "formats/dataset.h"
 #include "formats/enzymeml_document.h"
 #include "formats/enzymeml_units.h"
 #include "formats/enzymeml_writer.h"
 #include "model/curve_residuals.h"
-#include "report/exact_analysis.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ using nlohmann::json;
 
 // The fit written back: the experiment's where it has one (kcat, a product, nuisances), else
 // the free fit.
-const Model& model_of(const FitReport& r) {
+const Model& model_of(const Analysis& r) {
     return r.has_experiment() ? r.experiment_model : r.model;
 }
 
-const ModelFit& fit_of(const FitReport& r) {
+const ModelFit& fit_of(const Analysis& r) {
     return r.has_experiment() ? r.experiment_fit : r.free_fit;
 }
 
@@ -113,7 +113,7 @@ bool same_source(const std::string& text, const SourceRecord& record, const std:
 }
 
 // The exact curves at the free fit, each of what was measured, in its source's units.
-std::vector<formats::SimulatedCourse> courses(const FitReport& report,
+std::vector<formats::SimulatedCourse> courses(const Analysis& report,
                                               const ExperimentDescription& d) {
     std::vector<formats::SimulatedCourse> all;
     for (std::size_t p = 0; p < report.curves.size() && p < d.curves.size(); ++p) {
@@ -149,7 +149,7 @@ formats::FittedConstant constant(const std::string& id, const ConstantResult& c)
 // The law's constants of each group (suffixed by the group where there are several), their
 // specificity, and the nuisances: each measurement's S0 and baseline, the dead time, the
 // signal's factor.
-std::vector<formats::FittedConstant> constants(const FitReport& report,
+std::vector<formats::FittedConstant> constants(const Analysis& report,
                                                const ExperimentDescription& d) {
     const Model& m = model_of(report);
     std::vector<formats::FittedConstant> all;
@@ -193,7 +193,7 @@ std::vector<formats::FittedConstant> constants(const FitReport& report,
 
 // The signal's factor, where the values were read as a signal: as given, or fitted (the fit
 // moves it relative to the factor given).
-void add_signal_factor(const FitReport& report, const ExperimentDescription& d,
+void add_signal_factor(const Analysis& report, const ExperimentDescription& d,
                        std::vector<formats::FittedConstant>& all) {
     for (const CurveRecord& r : d.curves) {
         if (!r.signal) continue;
@@ -232,7 +232,7 @@ std::vector<formats::ObservationEquation> observations(const ExperimentDescripti
 
 }  // namespace
 
-bool enzymeml_document(const FitReport& report, const std::string& source,
+bool enzymeml_document(const Analysis& report, const std::string& source,
                        const std::string& /*parameter_file*/, std::string& document,
                        std::string& error) {
     if (!report.experiment) {

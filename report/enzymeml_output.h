@@ -12,10 +12,10 @@
 
 #include <string>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
 // Builds the document; false with a one-line reason in `error` when the source or the
 // import's record cannot be read or does not match the problem.
-bool enzymeml_document(const FitReport& report, const std::string& source,
+bool enzymeml_document(const Analysis& report, const std::string& source,
                        const std::string& parameter_file, std::string& document,
                        std::string& error);

@@ -6,16 +6,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "analysis/answer_json.h"
+#include "analysis/experiment_warnings.h"
 #include "text/number_text.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-// Below this p the residuals' signs are taken to run in stretches.
-constexpr double RUNS_LEVEL = 0.05;
-// Groups whose constants the summary prints with their intervals; beyond, the files hold them.
-constexpr std::size_t GROUPS_WITH_INTERVALS = 16;
 // Curves whose S0 the summary names when it is flagged.
 constexpr int FLAGGED_NAMED = 5;
 
@@ -51,24 +49,12 @@ std::string interval_text(const ConstantResult& c) {
     return g(c.low, 4) + " .. " + g(c.high, 4);
 }
 
-json constant_json(const ConstantResult& c) {
-    json bound = nullptr;
-    if (c.estimate == Estimate::BELOW) bound = c.high;
-    if (c.estimate == Estimate::ABOVE) bound = c.low;
-    return {{"value", c.value},
-            {"standard_error", c.standard_error},
-            {"ci95", json::array({c.low, c.high})},
-            {"estimate", estimate_name(c.estimate)},
-            {"bound", bound},
-            {"interval", c.linear_interval ? "linear" : "profile"}};
-}
-
-std::string specificity_name(const FitReport& r) {
+std::string specificity_name(const Analysis& r) {
     return std::string(r.experiment_model.options.kcat ? "kcat" : "Vmax") + "/" + r.name(0);
 }
 
 // The law's constants of a group and its specificity, each with its name.
-std::vector<std::pair<std::string, const ConstantResult*>> group_constants(const FitReport& r,
+std::vector<std::pair<std::string, const ConstantResult*>> group_constants(const Analysis& r,
                                                                            int group) {
     const Model& m = r.experiment_model;
     std::vector<std::pair<std::string, const ConstantResult*>> all;
@@ -79,7 +65,9 @@ std::vector<std::pair<std::string, const ConstantResult*>> group_constants(const
     return all;
 }
 
-std::string described(const FitReport& r) {
+}  // namespace
+
+std::string experiment_described(const Analysis& r) {
     const Model& m = r.experiment_model;
     std::vector<std::string> parts;
     if (m.options.kcat) parts.push_back("kcat = Vmax / [E] curve by curve");
@@ -100,20 +88,15 @@ std::string described(const FitReport& r) {
     return text;
 }
 
-// How far a fitted S0 lies from its nominal value, as a share of it.
-double off_nominal(const FitReport& r, int curve) {
-    const int p = r.experiment_model.s0_parameter[curve];
-    const double nominal = r.experiment_model.curves[curve].s0;
-    return p < 0 ? std::nan("") : r.experiment_fit.constants[p].value / nominal - 1.0;
-}
+namespace {
 
-std::optional<double> first_sample(const FitReport& r, int curve) {
+std::optional<double> first_sample(const Analysis& r, int curve) {
     if (!r.experiment) return std::nullopt;
     const CurveRecord* record = r.experiment->curve(r.experiment_model.curves[curve].name);
     return record != nullptr ? record->first_sample : std::nullopt;
 }
 
-void print_groups(const FitReport& r) {
+void print_groups(const Analysis& r) {
     const Model& m = r.experiment_model;
     const bool intervals = m.groups.size() <= GROUPS_WITH_INTERVALS;
     for (std::size_t grp = 0; grp < m.groups.size(); ++grp) {
@@ -129,7 +112,7 @@ void print_groups(const FitReport& r) {
                   << std::endl;
 }
 
-void print_nuisances(const FitReport& r) {
+void print_nuisances(const Analysis& r) {
     const Model& m = r.experiment_model;
     if (m.dead_time_held)
         std::cout << "  t0 held at 0: with each S0 fitted it is no more than a lower S0"
@@ -163,10 +146,10 @@ void print_nuisances(const FitReport& r) {
 
 }  // namespace
 
-void print_experiment_summary(const FitReport& r) {
+void print_experiment_summary(const Analysis& r) {
     if (!r.has_experiment()) return;
     const ModelFit& f = r.experiment_fit;
-    std::cout << std::endl << "the experiment's fit: " << described(r) << std::endl;
+    std::cout << std::endl << "the experiment's fit: " << experiment_described(r) << std::endl;
     if (!f.made) {
         std::cout << "  not made: it needs more points than constants (" << f.n << " points, "
                   << f.k << " constants)" << std::endl;
@@ -178,11 +161,12 @@ void print_experiment_summary(const FitReport& r) {
               << (r.conc_unit.empty() ? "" : " " + r.conc_unit) << ", residual signs' runs "
               << (f.runs.made ? "p = " + g(f.runs.p_value, 2) : std::string("undefined"))
               << std::endl;
-    print_groups(r);
+    // The answer, at the top, holds the groups' constants where this fit is the answer.
+    if (r.answer.fit != AnswerFit::EXPERIMENT) print_groups(r);
     print_nuisances(r);
 }
 
-json experiment_json(const FitReport& r) {
+json experiment_json(const Analysis& r) {
     if (!r.has_experiment()) return nullptr;
     const Model& m = r.experiment_model;
     const ModelFit& f = r.experiment_fit;
@@ -195,6 +179,7 @@ json experiment_json(const FitReport& r) {
     j["constants_fitted"] = f.k;
     j["sum_of_squares"] = f.sum_of_squares;
     j["converged"] = f.converged;
+    j["starts"] = {{"run", f.starts_run}, {"reached_best", f.starts_at_best}};
     if (!f.made) return j;
     json groups = json::array();
     for (std::size_t grp = 0; grp < m.groups.size(); ++grp) {
@@ -257,7 +242,7 @@ json experiment_json(const FitReport& r) {
     return j;
 }
 
-bool write_constants_table(const FitReport& r, const std::string& path) {
+bool write_constants_table(const Analysis& r, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
     out << "level\tof\tconstant\tvalue\tstandard_error\tci95_low\tci95_high\testimate\n";
@@ -286,72 +271,4 @@ bool write_constants_table(const FitReport& r, const std::string& path) {
     }
     out.close();
     return static_cast<bool>(out);
-}
-
-void warn_about_experiment(FitReport& r) {
-    if (!r.has_experiment() || !r.experiment_fit.made) return;
-    const Model& m = r.experiment_model;
-    const ModelFit& f = r.experiment_fit;
-    auto warn = [&r](const char* kind, const std::string& message) {
-        r.warnings.emplace_back(r.parameter_file, 0, kind, message);
-    };
-    for (const std::vector<int>& set : f.covariance.not_determined) {
-        std::string names;
-        bool dead_time = false;
-        for (std::size_t k = 0; k < set.size(); ++k) {
-            names += (k == 0 ? "" : ", ") + parameter_label(m, set[k]);
-            dead_time = dead_time || set[k] == m.dead_time_parameter;
-        }
-        warn("not_determined",
-             "the experiment's fit cannot determine " + names + ": " +
-                 (dead_time && m.options.fit_s0
-                      ? "with each curve's S0 fitted, a dead time is no more than a lower S0 "
-                        "(the curve from S0 after t0 is the curve from S(t0) at once), so the "
-                        "data cannot tell them apart. It is held at its value; fit S0 or the "
-                        "dead time, not both, or give the S0s"
-                      : "the curves change alike with it and the others, so the data cannot "
-                        "tell them apart. It is held at its value, with no standard error or "
-                        "interval"));
-    }
-    if (m.dead_time_held)
-        warn("not_determined",
-             "the experiment's fit cannot determine t0: with each curve's S0 fitted, a dead time "
-             "is no more than a lower S0 (the curve from S0 after t0 is the curve from S(t0) at "
-             "once), so the data cannot tell them apart. It is held at 0, and each fitted S0 is "
-             "the concentration at time 0 of the curve files; fit S0 or the dead time, not "
-             "both, or give the S0s");
-    for (std::size_t grp = 0; grp < m.groups.size(); ++grp)
-        for (const auto& [name, c] : group_constants(r, static_cast<int>(grp)))
-            if (c->estimate == Estimate::BELOW || c->estimate == Estimate::ABOVE)
-                warn("bound", "the experiment's fit bounds " + name +
-                                  (m.groups.size() > 1 ? " of " + m.groups[grp] : "") +
-                                  " on one side only: " + estimate_text(*c) +
-                                  " (95 %); it has a bound, not a value with a standard error");
-    if (m.options.fit_s0) {
-        int flagged = 0;
-        std::string named;
-        for (int c = 0; c < static_cast<int>(m.curves.size()); ++c) {
-            const double off = off_nominal(r, c);
-            if (!(std::fabs(off) > S0_OFF)) continue;
-            if (++flagged <= FLAGGED_NAMED)
-                named += (named.empty() ? "" : ", ") + m.curves[c].name + " (" +
-                         (off > 0 ? "+" : "") + g(100.0 * off, 2) + " %)";
-        }
-        if (flagged > 0)
-            warn("s0_off_nominal",
-                 std::to_string(flagged) + " curves' fitted S0 lie more than " +
-                     g(100.0 * S0_OFF, 2) + " % from their nominal values: " + named +
-                     (flagged > FLAGGED_NAMED ? ", ..." : "") +
-                     ". Check the pipetting and the stock's concentration of those wells" +
-                     (m.options.dead_time
-                          ? std::string()
-                          : "; or, where the curves' time 0 is the first read and not the "
-                            "mixing, the substrate used before it: each fitted S0 is the "
-                            "concentration at time 0 of the curve files"));
-    }
-    if (f.runs.made && f.runs.p_value < RUNS_LEVEL)
-        warn("residual_pattern",
-             "the residuals of the experiment's fit run in long stretches of one sign (p = " +
-                 g(f.runs.p_value, 2) +
-                 "): even with what it fits besides the law, the law does not follow the curves");
 }

@@ -12,21 +12,20 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
-// A fitted S0 further than this share from its nominal value is flagged.
-constexpr double S0_OFF = 0.05;
+// Groups whose constants the summary prints with their intervals; beyond, the files hold them.
+constexpr std::size_t GROUPS_WITH_INTERVALS = 16;
 
-void print_experiment_summary(const FitReport& report);
+void print_experiment_summary(const Analysis& report);
+
+// What the experiment's fit fits besides the law's constants, in words: "kcat = Vmax / [E]
+// curve by curve, each curve's S0, ...".
+std::string experiment_described(const Analysis& report);
 
 // null where the report has no experiment's fit.
-nlohmann::ordered_json experiment_json(const FitReport& report);
+nlohmann::ordered_json experiment_json(const Analysis& report);
 
 // PREFIX.constants.tsv: level, of (group or curve), constant, value, standard_error, ci95_low,
 // ci95_high, estimate. False where it cannot be written.
-bool write_constants_table(const FitReport& report, const std::string& path);
-
-// The experiment's doubts: constants not determined (a dead time beside every S0, a factor
-// beside them), constants bounded on one side only, S0s far from their nominal values,
-// residuals in stretches.
-void warn_about_experiment(FitReport& report);
+bool write_constants_table(const Analysis& report, const std::string& path);

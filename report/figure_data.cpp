@@ -94,7 +94,7 @@ bool drawable(double value) {
     return std::fabs(value) <= LARGEST_DRAWN;
 }
 
-std::vector<CurveData> collect(const FitReport& report, const DataView& view) {
+std::vector<CurveData> collect(const Analysis& report, const DataView& view) {
     std::vector<CurveData> all(report.curves.size());
     for (size_t c = 0; c < report.curves.size(); ++c) {
         const CurveResult& curve = report.curves[c];

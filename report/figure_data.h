@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
 // Data-block numbers: plenty for a picture, short enough for a person to read.
 constexpr const char* DATA_PRECISION = "%.10g";
@@ -46,4 +46,4 @@ struct CurveData {
 bool drawable(double value);
 
 // The drawable points, fitted curve and residuals of every curve of the report.
-std::vector<CurveData> collect(const FitReport& report, const DataView& view);
+std::vector<CurveData> collect(const Analysis& report, const DataView& view);

@@ -28,7 +28,7 @@ struct CurveFacts {
     bool positive_time = false;
 };
 
-CurveFacts facts_of(const FitReport& report) {
+CurveFacts facts_of(const Analysis& report) {
     CurveFacts facts;
     for (const CurveResult& curve : report.curves) {
         Extent times;
@@ -52,7 +52,7 @@ std::string fold(double ratio) {
 
 // The rule of `auto`: different spans call for panels while they stay legible, then for the
 // normalised picture on a log time axis; very different starts for the normalised picture.
-Picture automatic(const FitReport& report, const FigureLayout& layout) {
+Picture automatic(const Analysis& report, const FigureLayout& layout) {
     const bool spans_apart = layout.span_ratio >= SPANS_APART;
     if (spans_apart && report.curves.size() <= PANELS_AT_MOST) return Picture::PANELS;
     if (spans_apart || layout.start_ratio >= STARTS_APART) return Picture::NORMALISED;
@@ -80,7 +80,7 @@ std::string reason_for(const FigureLayout& layout, const std::string& requested,
 
 }  // namespace
 
-FigureLayout choose_layout(const FitReport& report, const std::string& requested) {
+FigureLayout choose_layout(const Analysis& report, const std::string& requested) {
     const CurveFacts facts = facts_of(report);
     FigureLayout layout;
     layout.span_ratio = facts.spans.ratio();

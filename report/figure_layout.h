@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
 enum class Picture { OVERLAY, PANELS, NORMALISED };
 
@@ -26,7 +26,7 @@ struct FigureLayout {
 };
 
 // The layout for `requested` (auto, overlay, panels or normalised; anything else counts as auto).
-FigureLayout choose_layout(const FitReport& report, const std::string& requested);
+FigureLayout choose_layout(const Analysis& report, const std::string& requested);
 
 const char* picture_name(Picture picture);
 

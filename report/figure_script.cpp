@@ -27,7 +27,7 @@ constexpr size_t FITTED_ROWS_PER_PICTURE = 40000;
 // The fitted constant in the title.
 const char* const CONSTANT_PRECISION = "%.5g";
 
-void write_opening(std::ostream& out, const FitReport& report, const std::string& prefix,
+void write_opening(std::ostream& out, const Analysis& report, const std::string& prefix,
                    const FigureLayout& layout, const Canvas& canvas) {
     out << "# The fit of " << report.name(0)
         << ": measured points, fitted curves and residuals of every curve.\n"
@@ -52,7 +52,7 @@ void write_opening(std::ostream& out, const FitReport& report, const std::string
         << "\ntext_font = " << gnuplot_string(FONT) << "\n\n";
 }
 
-void write_labels(std::ostream& out, const FitReport& report, const FigureLayout& layout) {
+void write_labels(std::ostream& out, const Analysis& report, const FigureLayout& layout) {
     const std::string value = number_text(report.constants[0], CONSTANT_PRECISION, NonFinite::R);
     const std::string file =
         report.parameter_file.empty() ? "(no parameter file)" : report.parameter_file;
@@ -83,7 +83,7 @@ void write_block(std::ostream& out, const std::string& name, const std::string& 
     out << "$" << name << " << EOD\n" << rows << "EOD\n";
 }
 
-void write_data(std::ostream& out, const FitReport& report, const std::vector<CurveData>& data,
+void write_data(std::ostream& out, const Analysis& report, const std::vector<CurveData>& data,
                 const DataView& view) {
     out << "# ---- Data ----\n"
            "# Per curve N: $measuredN (time, measured, compared 1 or not 0), $fittedN (the\n"
@@ -107,7 +107,7 @@ void write_data(std::ostream& out, const FitReport& report, const std::vector<Cu
     out << "\n";
 }
 
-DataView view_of(const FitReport& report, const FigureLayout& layout) {
+DataView view_of(const Analysis& report, const FigureLayout& layout) {
     DataView view;
     view.normalised = layout.picture == Picture::NORMALISED;
     view.positive_time = layout.log_time;
@@ -117,7 +117,7 @@ DataView view_of(const FitReport& report, const FigureLayout& layout) {
     return view;
 }
 
-std::string script(const FitReport& report, const FigureLayout& layout, const std::string& prefix) {
+std::string script(const Analysis& report, const FigureLayout& layout, const std::string& prefix) {
     const DataView view = view_of(report, layout);
     const std::vector<CurveData> data = collect(report, view);
     const bool panels = layout.picture == Picture::PANELS;
@@ -141,7 +141,7 @@ std::string script(const FitReport& report, const FigureLayout& layout, const st
 
 }  // namespace
 
-bool write_figure_script(const FitReport& report, const FigureLayout& layout,
+bool write_figure_script(const Analysis& report, const FigureLayout& layout,
                          const std::string& prefix, const std::string& path) {
     // A file name cannot hold a NUL byte, and gnuplot's strings cannot either.
     if (prefix.find('\0') != std::string::npos) return false;

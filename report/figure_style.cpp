@@ -39,7 +39,7 @@ void write_keyed(std::ostream& out, size_t curves) {
 
 // Curves at one initial concentration (replicates) share a colour, which is what a reader
 // of a plate wants to see.
-void write_scaled(std::ostream& out, const FitReport& report) {
+void write_scaled(std::ostream& out, const Analysis& report) {
     double low = INFINITY, high = -INFINITY;
     bool all_usable = true;
     for (const CurveResult& curve : report.curves) {
@@ -76,7 +76,7 @@ std::string curve_name(const CurveResult& curve, const std::string& conc_unit, s
     return name.empty() ? "curve " + std::to_string(number) : name;
 }
 
-void write_styles(std::ostream& out, const FitReport& report) {
+void write_styles(std::ostream& out, const Analysis& report) {
     out << "# ---- Colours and symbols: line type N draws curve N ----\n";
     if (keyed(report.curves.size())) {
         out << "# A filled symbol is a compared point; the points the fit did not compare (point\n"

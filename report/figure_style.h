@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
 // Up to this many curves each have an entry in the key; beyond, the key would crowd out the
 // plot, and a colour scale of the initial concentration takes its place.
@@ -22,4 +22,4 @@ std::string curve_name(const CurveResult& curve, const std::string& conc_unit, s
 // Line type N for curve N: a colour and a filled symbol of its own while the curves are
 // keyed, else a colour along a scale of the initial concentration (of the curve number when
 // the initial concentrations do not tell the curves apart), with the scale's label.
-void write_styles(std::ostream& out, const FitReport& report);
+void write_styles(std::ostream& out, const Analysis& report);

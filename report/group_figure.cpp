@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/exact_fits.h"
 #include "model/curve_residuals.h"
 #include "outputs/gnuplot_text.h"
-#include "report/exact_analysis.h"
 #include "text/number_text.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool drawable(double v) {
 }
 
 // The constants a panel's title gives: Km and kcat (or Vmax), as values or bounds.
-std::string title_of(const FitReport& r, int group) {
+std::string title_of(const Analysis& r, int group) {
     const Model& m = r.experiment_model;
     std::string title = m.groups[group];
     for (std::size_t j = 0; j < m.law_parameters[group].size() && j < 2; ++j) {
@@ -51,7 +51,7 @@ std::string title_of(const FitReport& r, int group) {
 }
 
 // One curve's measured points (as what was measured) and its fitted curve, as data blocks.
-void curve_blocks(const FitReport& r, int c, std::ostream& out) {
+void curve_blocks(const Analysis& r, int c, std::ostream& out) {
     const Model& m = r.experiment_model;
     const ModelCurve& model_curve = m.curves[c];
     const CurveResult& rows = r.curves[c];
@@ -82,12 +82,12 @@ void curve_blocks(const FitReport& r, int c, std::ostream& out) {
 
 }  // namespace
 
-bool draws_groups(const FitReport& report) {
+bool draws_groups(const Analysis& report) {
     return report.has_experiment() && report.experiment_fit.made &&
            report.experiment_model.groups.size() > 1;
 }
 
-bool write_group_figure(const FitReport& r, const std::string& prefix, const std::string& path) {
+bool write_group_figure(const Analysis& r, const std::string& prefix, const std::string& path) {
     if (prefix.find('\0') != std::string::npos) return false;
     const Model& m = r.experiment_model;
     const std::size_t groups = m.groups.size();

@@ -6,11 +6,10 @@
 
 #include <string>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
 // Whether the report draws a picture by group: an experiment's fit with more than one group.
-bool draws_groups(const FitReport& report);
+bool draws_groups(const Analysis& report);
 
 // The script, with its data inline; false where it cannot be written.
-bool write_group_figure(const FitReport& report, const std::string& prefix,
-                        const std::string& path);
+bool write_group_figure(const Analysis& report, const std::string& prefix, const std::string& path);

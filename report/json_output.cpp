@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "analysis/answer_json.h"
 #include "report/experiment_output.h"
 
 namespace {
@@ -30,7 +31,7 @@ json bound_json(const ConstantResult& c) {
     return nullptr;
 }
 
-json runs_json(const ResidualRuns& r, const FitReport& report) {
+json runs_json(const ResidualRuns& r, const Analysis& report) {
     if (!r.made) return nullptr;
     json longest = json::array();
     for (const SignStretch& s : r.longest)
@@ -53,7 +54,7 @@ json runs_json(const ResidualRuns& r, const FitReport& report) {
 
 }  // namespace
 
-nlohmann::ordered_json free_fit_json(const FitReport& report) {
+nlohmann::ordered_json free_fit_json(const Analysis& report) {
     const ModelFit& free = report.free_fit;
     if (!free.made) return nullptr;
     const Covariance& c = free.covariance;
@@ -84,11 +85,12 @@ nlohmann::ordered_json free_fit_json(const FitReport& report) {
     j["sum_of_squares"] = free.sum_of_squares;
     j["points_compared"] = free.n;
     j["converged"] = free.converged;
+    j["starts"] = {{"run", free.starts_run}, {"reached_best", free.starts_at_best}};
     j["residual_test"] = runs_json(free.runs, report);
     return j;
 }
 
-nlohmann::ordered_json warnings_json(const FitReport& report) {
+nlohmann::ordered_json warnings_json(const Analysis& report) {
     json warnings = json::array();
     for (const Warning& w : report.warnings)
         warnings.push_back({{"file", w.file.empty() ? json(nullptr) : json(w.file)},
@@ -101,7 +103,7 @@ nlohmann::ordered_json warnings_json(const FitReport& report) {
 namespace {
 
 // The held fit with exact curves: what the fit program's constant 0 is without its step.
-json exact_held_json(const FitReport& report) {
+json exact_held_json(const Analysis& report) {
     const ModelFit& fit = report.exact_held;
     if (!fit.made) return nullptr;
     const int km = report.model.law_parameters[0][0];
@@ -110,7 +112,7 @@ json exact_held_json(const FitReport& report) {
             {"sum_of_squares", fit.sum_of_squares}};
 }
 
-json curves_json(const FitReport& report) {
+json curves_json(const Analysis& report) {
     json curves = json::array();
     for (const CurveResult& curve : report.curves)
         curves.push_back({{"file", curve.file},
@@ -122,13 +124,14 @@ json curves_json(const FitReport& report) {
     return curves;
 }
 
-json report_json(const FitReport& report) {
+json report_json(const Analysis& report) {
     auto key = [&report](int k) { return lower_case(report.name(k)); };
     json j;
     j["program"] = report.program;
     j["law"] = report.law.name;
     j["parameter_file"] = report.parameter_file;
     j["units"] = {{"time", report.time_unit}, {"concentration", report.conc_unit}};
+    j["answer"] = answer_json(report.answer);
     j[key(0)] = report.constants[0];
     json held = json::object(), ranges = json::object();
     for (int c = 0; c < report.constant_count(); ++c) {
@@ -158,7 +161,7 @@ json report_json(const FitReport& report) {
 
 }  // namespace
 
-bool write_report_json(const FitReport& report, const std::string& path) {
+bool write_report_json(const Analysis& report, const std::string& path) {
     std::ofstream file(path, std::ios::binary);
     if (!file) return false;
     // Invalid UTF-8 in a file name must not stop the report: replace it.

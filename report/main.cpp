@@ -17,35 +17,26 @@
 #include <string>
 #include <vector>
 
-#include "checks/input_checks.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
-#include "problem/records.h"
 #include "report/enzymeml_output.h"
-#include "report/exact_analysis.h"
 #include "report/experiment_output.h"
 #include "report/figure_layout.h"
 #include "report/figure_script.h"
-#include "report/fit_report.h"
 #include "report/free_only.h"
 #include "report/group_figure.h"
 #include "report/json_output.h"
 #include "report/law_json.h"
-#include "report/problem_input.h"
-#include "report/program_analysis.h"
 #include "report/report_options.h"
+#include "report/report_run.h"
 #include "report/summary.h"
 #include "report/table_output.h"
+#include "statistics/parallel.h"
 #include "version/program_version.h"
 
 namespace {
 
 const char* const PROGRAM = VELKOR_PROGRAM "-report";
-
-// The program's law, by the id the program table gives it.
-const Law& program_law() {
-    return *law_with_id(VELKOR_LAW_ID);
-}
 
 // A parameter file the reader could not open would make it print its own complaint; this
 // asks the file system instead of opening the file a second time.
@@ -68,7 +59,7 @@ int bad_command_line(const std::string& reason) {
 
 // PREFIX.json, .tsv and .gp, all or none; the reason of a failure on standard error.
 // `enzymeml`: the document for PREFIX.enzymeml.json, none when empty.
-bool write_outputs(const FitReport& report, const FigureLayout& layout, const std::string& prefix,
+bool write_outputs(const Analysis& report, const FigureLayout& layout, const std::string& prefix,
                    const std::string& enzymeml) {
     PendingFiles files;
     std::vector<std::string> names = {prefix + ".json", prefix + ".tsv", prefix + ".constants.tsv",
@@ -149,39 +140,6 @@ void render(const std::vector<Drawing>& pictures) {
     }
 }
 
-// The experiment's description beside the parameter file, where the import wrote one; the
-// choices of the command line. A description that cannot be read stops the report (exit 2).
-bool read_experiment_beside(const ReportOptions& options, FitReport& report, std::string& error) {
-    report.choices.observation.fit_s0 = options.fit_s0;
-    report.choices.observation.baseline = options.baseline;
-    report.choices.observation.dead_time = options.dead_time;
-    report.choices.observation.fit_factor = options.fit_factor;
-    report.choices.by = options.by;
-    const std::string path =
-        (std::filesystem::path(options.parameter_file).parent_path() / EXPERIMENT_FILE).string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (!options.by.empty() || options.fit_factor) {
-            error = "--by and --fit-factor need the experiment's description " + path +
-                    ", which velkor-import writes beside the parameter file";
-            return false;
-        }
-        return true;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        report.experiment = read_experiment(text.str(), path);
-    } catch (const formats::InputError& e) {
-        error = e.what();
-        return false;
-    }
-    // The imported units label the axes unless others were asked for.
-    if (report.time_unit.empty()) report.time_unit = report.experiment->time.name;
-    if (report.conc_unit.empty()) report.conc_unit = report.experiment->concentration.name;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,60 +162,28 @@ int main(int argc, char** argv) {
     if (!readable_file(options.parameter_file))
         return nothing_to_fit("cannot open the parameter file " + options.parameter_file);
 
-    ReadProblem problem;
+    const AnalysisContext context{worker_count()};
+    ReportProblem problem;
+    std::string error;
     if (options.free_only) {
-        read_problem(options.parameter_file, problem);
-        if (!problem.reading.opened)
-            return nothing_to_fit("cannot open the parameter file " + options.parameter_file);
-        FitReport report{};
-        report.program = VELKOR_PROGRAM;
-        report.law = program_law();
-        report.parameter_file = options.parameter_file;
-        report.time_unit = options.time_unit;
-        report.conc_unit = options.conc_unit;
-        std::string error;
-        if (!read_experiment_beside(options, report, error)) return nothing_to_fit(error);
+        if (!read_report_problem(options, problem, error)) return nothing_to_fit(error);
         try {
-            read_curves(problem.constants, *problem.plots, problem.reading.plot_names, report);
+            return report_free_fit_only(analyse_free_fit(problem, context), options.prefix);
         } catch (const formats::InputError& e) {
             return nothing_to_fit(e.what());
         }
-        const FitFacts facts{report.points_sampled.data(), nullptr, 0.0, {}};
-        check_input(options.parameter_file, problem.constants, *problem.plots, facts,
-                    report.warnings);
-        return report_free_fit_only(report, options.prefix);
     }
 
     FigureRenderer renderer;  // gnuplot starts while the fit runs
-    read_problem(options.parameter_file, problem);
-    if (!problem.reading.opened)
-        return nothing_to_fit("cannot open the parameter file " + options.parameter_file);
-    const ConstantSet& constants = problem.constants;
-    PlotSet* plots = problem.plots.get();
-
-    FitReport report{};
-    report.program = VELKOR_PROGRAM;
-    report.law = program_law();
-    report.parameter_file = options.parameter_file;
-    report.time_unit = options.time_unit;
-    report.conc_unit = options.conc_unit;
-    std::string error;
-    if (!read_experiment_beside(options, report, error)) return nothing_to_fit(error);
+    if (!read_report_problem(options, problem, error)) return nothing_to_fit(error);
+    std::optional<const Analysis> analysed;
     try {
-        analyse_fit(constants, *plots, problem.reading.plot_names, report);
+        analysed.emplace(analyse_report(problem, context));
     } catch (const formats::InputError& e) {
         return nothing_to_fit(e.what());
     }
-    std::vector<Warning> fit_warnings;
-    fit_warnings.swap(report.warnings);
-    // The tails are judged by the exact curves, not the fit program's step.
-    const TailFacts tails = tail_facts(report);
-    const FitFacts facts{report.points_sampled.data(), &tails.simulated, tails.residual_sd,
-                         tails.misfit};
-    check_input(options.parameter_file, constants, *plots, facts, report.warnings);
-    report.warnings.insert(report.warnings.end(), fit_warnings.begin(), fit_warnings.end());
-
-    if (report.points_compared == 0) {
+    const Analysis& report = *analysed;
+    if (report.points_compared == 0 && report.model.points() == 0) {
         print_warnings(report);
         return nothing_to_fit("no point of any curve is compared, so nothing can be fitted");
     }

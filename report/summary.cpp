@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "analysis/answer.h"
 #include "report/experiment_output.h"
 #include "text/number_text.h"
 
@@ -30,14 +31,14 @@ void line(const std::string& label, const std::string& value) {
     std::cout << head << value << std::endl;
 }
 
-int point_count(const FitReport& report) {
+int point_count(const Analysis& report) {
     int points = 0;
     for (const CurveResult& curve : report.curves)
         points += static_cast<int>(curve.points.size());
     return points;
 }
 
-std::string interval(const FitReport& report) {
+std::string interval(const Analysis& report) {
     const double low = report.ci95[0], high = report.ci95[1];
     if (std::isnan(low) && std::isnan(high) && std::isnan(report.standard_error))
         return "undefined";
@@ -45,7 +46,7 @@ std::string interval(const FitReport& report) {
            (std::isnan(high) ? std::string("unbounded") : g(high)) + " (profile)";
 }
 
-void print_held(const FitReport& report) {
+void print_held(const Analysis& report) {
     for (int j = 1; j < report.constant_count(); ++j) {
         line(report.name(j) + " held at", g(report.constants[j]) + " (midpoint of " +
                                               g(report.ranges.constant_min[j]) + " .. " +
@@ -58,7 +59,7 @@ std::string refit(double value) {
     return value == 0.0 ? "0 (held at 0)" : g(value, 4);
 }
 
-void print_sensitivity(const FitReport& report) {
+void print_sensitivity(const Analysis& report) {
     for (int j = 1; j < report.constant_count(); ++j) {
         const std::string ends =
             refit(report.at_range_ends[j][0]) + " .. " + refit(report.at_range_ends[j][1]);
@@ -92,7 +93,7 @@ std::string interval_of(const ConstantResult& c) {
 }
 
 // The free fit's value of a constant: value ± se, or its bound.
-std::string free_estimate(const FitReport& report, int j) {
+std::string free_estimate(const Analysis& report, int j) {
     const ConstantResult& c = report.free(j);
     switch (c.estimate) {
         case Estimate::BELOW:
@@ -132,7 +133,7 @@ void row(const std::string& label, const std::string& held, const std::string& f
     std::cout << padded(label, LABEL_WIDTH) << padded(held, HELD_WIDTH) << free << std::endl;
 }
 
-void print_both_fits(const FitReport& report) {
+void print_both_fits(const Analysis& report) {
     const ModelFit& free = report.free_fit;
     std::cout << std::endl;
     std::string holds;
@@ -167,9 +168,64 @@ void print_both_fits(const FitReport& report) {
     row("correlations", "", correlations);
 }
 
+// What the answer's fit is, in words.
+std::string answer_described(const Analysis& r) {
+    const Answer& a = r.answer;
+    std::string what;
+    switch (a.fit) {
+        case AnswerFit::EXPERIMENT:
+            what = "the experiment's fit (" + experiment_described(r) + ")";
+            break;
+        case AnswerFit::FREE:
+            what = "the free fit (every constant of " + r.law.name + " fitted, exact curves)";
+            break;
+        case AnswerFit::HELD:
+            what = "the held fit on exact curves (" + r.name(0) +
+                   " alone: too few points to fit the other constants)";
+            break;
+    }
+    if (a.starts_run > 1)
+        what += ", from " + std::to_string(a.starts_run) + " starts, " +
+                std::to_string(a.starts_at_best) + " ending at its optimum";
+    return what;
+}
+
+// The answer first: the fit the user asked for, each constant a value with its interval, a
+// bound or not determined, with its unit.
+void print_answer(const Analysis& r) {
+    const Answer& a = r.answer;
+    std::cout << r.program << "-report of " << r.parameter_file << ": the answer is "
+              << answer_described(r) << std::endl;
+    if (!a.made) {
+        std::cout << "  no fit could be made: it needs more points than constants" << std::endl;
+        return;
+    }
+    const bool grouped = a.groups.size() > 1;
+    const bool intervals = a.groups.size() <= GROUPS_WITH_INTERVALS;
+    for (const AnswerGroup& group : a.groups) {
+        if (!grouped) {
+            for (const AnswerConstant& c : group.constants)
+                std::cout << "  " << answer_text(c) << std::endl;
+            continue;
+        }
+        std::string text = "  " + group.name + ":";
+        for (const AnswerConstant& c : group.constants) {
+            AnswerConstant shown = c;
+            if (!intervals) shown.result.low = shown.result.high = std::nan("");
+            text += (text.back() == ':' ? " " : "  ") + answer_text(shown);
+        }
+        std::cout << text << std::endl;
+    }
+    if (grouped && !intervals)
+        std::cout << "  (the 95 % intervals of every group: PREFIX.json and PREFIX.constants.tsv)"
+                  << std::endl;
+}
+
 }  // namespace
 
-void print_summary(const FitReport& report) {
+void print_summary(const Analysis& report) {
+    print_answer(report);
+    std::cout << std::endl;
     std::cout << report.program << " fit of " << report.parameter_file << ": " << report.name(0)
               << " fitted, the other constants held" << std::endl;
     print_held(report);
@@ -189,7 +245,7 @@ void print_summary(const FitReport& report) {
     print_warnings(report);
 }
 
-void print_warnings(const FitReport& report) {
+void print_warnings(const Analysis& report) {
     if (report.warnings.empty()) {
         std::cout << "no warnings" << std::endl;
         return;

@@ -1,9 +1,9 @@
 // The report's summary on standard output: a dozen lines, then every warning.
 #pragma once
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
-void print_summary(const FitReport& report);
+void print_summary(const Analysis& report);
 
 // "FILE:LINE: MESSAGE" (or "FILE: MESSAGE", or the message alone), indented.
-void print_warnings(const FitReport& report);
+void print_warnings(const Analysis& report);

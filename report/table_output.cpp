@@ -10,7 +10,10 @@
 
 namespace {
 
-const char* const HEADER = "curve\tfile\ttime\tmeasured\tsimulated\tresidual\tcompared\n";
+// simulated, residual and compared are the answer's; held and held_compared the fit
+// program's at its own fit, for the report's section on it.
+const char* const HEADER =
+    "curve\tfile\ttime\tmeasured\tsimulated\tresidual\tcompared\theld\theld_compared\n";
 
 // Enough digits that a reader gets back the very double the fit used.
 const char* const FULL_PRECISION = "%.17g";
@@ -44,12 +47,13 @@ void write_row(std::ofstream& out, int curve_number, const std::string& file,
                const PointRow& point) {
     out << curve_number << '\t' << file << '\t' << number(point.time) << '\t'
         << number(point.measured) << '\t' << number(point.simulated) << '\t'
-        << number(point.measured - point.simulated) << '\t' << (point.compared ? 1 : 0) << '\n';
+        << number(point.measured - point.simulated) << '\t' << (point.compared ? 1 : 0) << '\t'
+        << number(point.held) << '\t' << (point.held_compared ? 1 : 0) << '\n';
 }
 
 }  // namespace
 
-bool write_point_table(const FitReport& report, const std::string& path) {
+bool write_point_table(const Analysis& report, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
     out << HEADER;

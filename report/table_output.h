@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "report/fit_report.h"
+#include "analysis/analysis.h"
 
 // Columns: curve, file, time, measured, simulated, residual (measured - simulated),
 // compared (0 or 1), after one header row. Returns false when the file cannot be written.
-bool write_point_table(const FitReport& report, const std::string& path);
+bool write_point_table(const Analysis& report, const std::string& path);

@@ -4,14 +4,15 @@
 // Runge-Kutta steps taken at once.
 #pragma once
 
+#include "problem/fit_program_limits.h"
 #include "simulation/integrator.h"
 
 // Integration step of every curve, in the time unit of the curve files.
-constexpr double OBJECTIVE_STEP = 0.01;
+constexpr double OBJECTIVE_STEP = FIT_PROGRAM_STEP;
 // Hamming's classical coefficients.
 constexpr double HAMMING_ALPHA = 0.0;
 // Steps a start-up takes at once: no point can be sampled inside them.
-constexpr int START_UP_STEPS = 4;
+constexpr int START_UP_STEPS = FIT_PROGRAM_START_UP_STEPS;
 
 // Starts n curves at *t (model time 0.0) from y: START_UP_STEPS steps.
 template <class Derivative>

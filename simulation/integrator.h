@@ -18,12 +18,15 @@
 // ((p - c) of the previous step is taken as 0).
 #pragma once
 
-// The fit programs integrate at most 16 curves at once; the companions' build for whole
-// plates sets a larger capacity.
-#ifndef VELKOR_MAX_EQUATIONS
-#define VELKOR_MAX_EQUATIONS 50
+#include "problem/fit_program_limits.h"
+
+// The fit programs integrate at most 16 curves at once (room for 50); the companions' build for
+// whole plates (VELKOR_PLATE) every curve of a plate.
+#ifdef VELKOR_PLATE
+constexpr int MAX_EQUATIONS = PLATE_PLOTS;
+#else
+constexpr int MAX_EQUATIONS = 50;
 #endif
-constexpr int MAX_EQUATIONS = VELKOR_MAX_EQUATIONS;
 
 // Right-hand side: fills dydt[0..n-1] with f(t, y). The return value is not used.
 using DerivativeFunction = void (*)(double t, const double* y, double* dydt);

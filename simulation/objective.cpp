@@ -359,12 +359,6 @@ bool point_compared(const Plot& plot, int sampled, int i) {
     return i >= 1 && i < sampled && plot.point[i].concentration[0] > 0.0;
 }
 
-int interval_steps(double from, double to, double step) {
-    const double needed = (to - from) / step + 0.5;
-    if (!(needed < 2147483648.0 && needed > -2147483649.0)) return -1;
-    return static_cast<int>(needed);
-}
-
 double sum_of_squares_at(const double* x) {
     return sum_of_squares_in_systems(x, PLOTS);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "problem/records.h"
+#include "problem/time_steps.h"
 #include "simulation/curve_integration.h"
 
 // The sum of squares at x, silently: sets constant 0 to x[0] times its midpoint
@@ -36,8 +37,3 @@ double fit_objective(const double* x);
 // Whether point i of a curve enters the sum of squares, when the evaluation sampled points
 // 0..sampled-1: every sampled point after point 0 whose measured concentration is above 0.
 bool point_compared(const Plot& plot, int sampled, int i);
-
-// Whole steps of `step` from time `from` to time `to`, halves rounded up;
-// -1 (never reached) where the quotient is not a number or no int. A point is
-// sampled when the step count since the previous one equals this exactly.
-int interval_steps(double from, double to, double step);

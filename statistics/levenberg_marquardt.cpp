@@ -240,6 +240,19 @@ struct Stepper {
         fell = std::numeric_limits<double>::infinity();
     }
 
+    // The undamped step taken without asking the sum of squares, where its promised fall is
+    // below the rounding of the sum: kept unless the sum rose by more than that rounding.
+    void polish() {
+        double promise = 0.0;
+        const std::vector<double> d = step(GAUSS_NEWTON_DAMPING, promise);
+        const std::vector<double> next = moved(m, fit.x, d);
+        const Linearisation there = linearise(m, next, fit.free);
+        if (!there.defined || !(there.rss <= fit.at.rss + ROUNDING_SAFETY * rounding())) return;
+        fit.x = next;
+        fit.at = there;
+        scaled_of = nullptr;
+    }
+
     // One accepted step: true where RSS fell. Nielsen's update: a step as good as the model
     // predicted shrinks lambda threefold, a poor one keeps it about as it was.
     double fell = std::numeric_limits<double>::infinity();  // RSS's fall at the last step
@@ -314,6 +327,10 @@ LeastSquaresFit descend_from(const Model& m, std::vector<double> x, const FreeCo
         }
         if (!s.descend()) {
             fit.converged = promise() <= ROUNDING_SAFETY * s.rounding();
+            // The sum of squares can no longer tell where the optimum lies, but its gradient
+            // still can: the last undamped step, whose fall lies below the rounding, puts the
+            // constants where every start and every time unit find them alike.
+            if (fit.converged) s.polish();
             break;
         }
         if (watch.j >= 0 && fit.x[watch.j] > watch.ceiling) break;

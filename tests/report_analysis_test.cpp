@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "report/program_analysis.h"
+#include "analysis/analyse.h"
+#include "problem/problem_curves.h"
+#include "program_fit/reproduced_fit.h"
 #include "tests/support/michaelis_menten.h"
 
 namespace {
@@ -104,22 +106,28 @@ class ReportAnalysis : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         problem_ = new Problem();
-        report_ = new FitReport{};
-        report_->law = *law_with_id("michaelis_menten_law");
-        analyse_fit(problem_->ranges, *problem_->plots, {}, *report_);
+        AnalysisInput in;
+        in.program = "velkor";
+        in.law = *law_with_id("michaelis_menten_law");
+        in.ranges = constant_ranges(problem_->ranges);
+        in.curves = measured_curves(*problem_->plots, {});
+        in.plot_lines = CURVES;
+        AnalysisHooks hooks;
+        hooks.program_fit = [] { return reproduce_fit(problem_->ranges, *problem_->plots); };
+        report_ = new Analysis(analyse(in, hooks, {1}));
     }
     static void TearDownTestSuite() {
         delete report_;
         delete problem_;
     }
     static Problem* problem_;
-    static FitReport* report_;
+    static Analysis* report_;
 };
 Problem* ReportAnalysis::problem_ = nullptr;
-FitReport* ReportAnalysis::report_ = nullptr;
+Analysis* ReportAnalysis::report_ = nullptr;
 
 TEST_F(ReportAnalysis, ResidualSpreadAndRSquaredOfTheComparedPoints) {
-    const FitReport& r = *report_;
+    const Analysis& r = *report_;
     const double km = r.constants[0];
     EXPECT_EQ(r.points_compared, CURVES * (POINTS_PER_CURVE - 1));
     EXPECT_EQ(r.constants[1], VMAX);
@@ -143,7 +151,7 @@ TEST_F(ReportAnalysis, ResidualSpreadAndRSquaredOfTheComparedPoints) {
 }
 
 TEST_F(ReportAnalysis, StandardErrorAndProfileIntervalMatchTheClosedForm) {
-    const FitReport& r = *report_;
+    const Analysis& r = *report_;
     const double km = r.constants[0];
     const double rss = problem_->rss(km, VMAX);
     const std::vector<double> j = problem_->jacobian(km, VMAX, false);
@@ -161,7 +169,7 @@ TEST_F(ReportAnalysis, StandardErrorAndProfileIntervalMatchTheClosedForm) {
 }
 
 TEST_F(ReportAnalysis, RefitsAtTheEndsOfTheVmaxRangeAreMinimaOfTheirOwn) {
-    const FitReport& r = *report_;
+    const Analysis& r = *report_;
     for (int end = 0; end < 2; ++end) {
         const double vmax = end == 0 ? 0.03 : 0.07;
         const double km = r.at_range_ends[1][end];

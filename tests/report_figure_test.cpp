@@ -37,8 +37,8 @@ std::string contents(const std::string& path) {
     return text.str();
 }
 
-FitReport report_with(std::vector<CurveResult> curves) {
-    FitReport report{};
+Analysis report_with(std::vector<CurveResult> curves) {
+    Analysis report{};
     report.program = "velkor";
     report.parameter_file = "params.txt";
     report.time_unit = "s";
@@ -157,7 +157,7 @@ void expect_rows(const std::vector<std::vector<double>>& written,
 
 // Renders the report's script; expects success, both images, and not a word from gnuplot
 // (a warning would mean an empty block was plotted, which stops gnuplot when it is alone).
-void expect_clean_render(const FitReport& report, const std::string& prefix,
+void expect_clean_render(const Analysis& report, const std::string& prefix,
                          const std::string& picture = "auto") {
     ASSERT_TRUE(
         write_figure_script(report, choose_layout(report, picture), prefix, prefix + ".gp"));
@@ -177,21 +177,23 @@ TEST_F(ReportFigureTest, PointTableHoldsEveryPointWithFullPrecision) {
     enter_with(0, {});
     CurveResult first{};
     first.file = "a\tb\nc\"d\".txt";  // a tab, a line break and quotes in one name
-    first.points = {{0.0, 1.0, 1.0, false}, {0.1, 0.7, 0.6000000000000001, true}};
+    // The fit program's values beside the answer's: one it compares, one it never reached.
+    first.points = {{0.0, 1.0, 1.0, false, 1.0, false},
+                    {0.1, 0.7, 0.6000000000000001, true, 0.61, true}};
     CurveResult second{};
     second.file = "caf\xC3\xA9\xFF.txt";  // good UTF-8, then a stray Latin-1 byte
-    second.points = {{5.0, NaN, 0.25, false},
-                     {10.0, 0.5, NaN, true},
-                     {-1e-300, std::numeric_limits<double>::infinity(), 1.0, false}};
+    second.points = {{5.0, NaN, 0.25, false, 0.25, false},
+                     {10.0, 0.5, NaN, true, NaN, false},
+                     {-1e-300, std::numeric_limits<double>::infinity(), 1.0, false, 1.0, false}};
     ASSERT_TRUE(write_point_table(report_with({first, second, CurveResult{}}), "fit.tsv"));
     EXPECT_EQ(contents("fit.tsv"),
-              "curve\tfile\ttime\tmeasured\tsimulated\tresidual\tcompared\n"
-              "1\t\"a b c\"\"d\"\".txt\"\t0\t1\t1\t0\t0\n"
+              "curve\tfile\ttime\tmeasured\tsimulated\tresidual\tcompared\theld\theld_compared\n"
+              "1\t\"a b c\"\"d\"\".txt\"\t0\t1\t1\t0\t0\t1\t0\n"
               "1\t\"a b c\"\"d\"\".txt\"\t0.10000000000000001\t0.69999999999999996\t"
-              "0.60000000000000009\t0.099999999999999867\t1\n"
-              "2\tcaf\xC3\xA9?.txt\t5\tNaN\t0.25\tNaN\t0\n"
-              "2\tcaf\xC3\xA9?.txt\t10\t0.5\tNaN\tNaN\t1\n"
-              "2\tcaf\xC3\xA9?.txt\t-1e-300\tInf\t1\tInf\t0\n");
+              "0.60000000000000009\t0.099999999999999867\t1\t0.60999999999999999\t1\n"
+              "2\tcaf\xC3\xA9?.txt\t5\tNaN\t0.25\tNaN\t0\t0.25\t0\n"
+              "2\tcaf\xC3\xA9?.txt\t10\t0.5\tNaN\tNaN\t1\tNaN\t0\n"
+              "2\tcaf\xC3\xA9?.txt\t-1e-300\tInf\t1\tInf\t0\t1\t0\n");
 }
 
 TEST_F(ReportFigureTest, PointTableReportsAFileItCannotWrite) {
@@ -215,7 +217,7 @@ TEST_F(ReportFigureTest, AwkwardReportRendersWithoutAWordFromGnuplot) {
     without_simulation.sim_value.clear();
     CurveResult nothing{};
     nothing.file = "";
-    FitReport report = report_with({quoted, nothing, without_simulation});
+    Analysis report = report_with({quoted, nothing, without_simulation});
     report.parameter_file = "it's `touch injected`.txt";
     report.conc_unit = "\xC2\xB5M";
     report.constants[0] = NaN;
@@ -227,7 +229,7 @@ TEST_F(ReportFigureTest, AwkwardReportRendersWithoutAWordFromGnuplot) {
 
 TEST_F(ReportFigureTest, ReportWithoutAnythingToDrawStillRenders) {
     enter_with(3, {});
-    FitReport report = report_with({});
+    Analysis report = report_with({});
     report.time_unit = report.conc_unit = "";
     CurveResult empty{};
     empty.file = "empty.txt";
@@ -263,7 +265,7 @@ TEST(ReportFigureLayout, FollowsWhatTheCurvesDifferIn) {
         {5, 16, 13.3, "normalised", Picture::NORMALISED, true, "as asked"},
     };
     for (const Case& c : cases) {
-        const FitReport report = report_with(spread_curves(c.curves, c.starts, c.spans));
+        const Analysis report = report_with(spread_curves(c.curves, c.starts, c.spans));
         const FigureLayout layout = choose_layout(report, c.asked);
         EXPECT_EQ(layout.picture, c.picture) << c.curves << " curves, " << c.asked;
         EXPECT_EQ(layout.log_time, c.log_time) << c.curves << " curves, " << c.asked;
@@ -295,7 +297,7 @@ TEST(ReportFigureAxes, TicsAreRoundAndStepDownWhenTooLarge) {
 // normalised picture, only times above 0 on its log axis.
 TEST_F(ReportFigureTest, DataBlocksHoldTheReportsValuesAsDrawn) {
     enter_with(4, {});
-    const FitReport report = report_with(spread_curves(5, 16, 13.3));
+    const Analysis report = report_with(spread_curves(5, 16, 13.3));
     for (const char* picture : {"overlay", "normalised"}) {
         const FigureLayout layout = choose_layout(report, picture);
         ASSERT_TRUE(write_figure_script(report, layout, "fit", "fit.gp"));
@@ -345,7 +347,7 @@ TEST_F(ReportFigureTest, EveryLayoutRendersUpTo384Curves) {
     crowd(panels[0]);
     ASSERT_EQ(choose_layout(report_with(panels), "auto").picture, Picture::PANELS);
     expect_clean_render(report_with(panels), "panels");
-    const FitReport plate = report_with(spread_curves(384, 200, 14));
+    const Analysis plate = report_with(spread_curves(384, 200, 14));
     for (const char* picture : {"auto", "overlay", "panels"})
         expect_clean_render(plate, std::string("plate-") + picture, picture);
 }
@@ -364,7 +366,7 @@ TEST_F(ReportFigureTest, ManyCurvesAndCrowdedPanelsKeepTheirValues) {
             curve.sim_value.push_back(curve.initial_concentration * std::exp(-0.001 * k));
         }
     }
-    const FitReport plate = report_with(curves);
+    const Analysis plate = report_with(curves);
     ASSERT_TRUE(write_figure_script(plate, choose_layout(plate, "auto"), "plate", "plate.gp"));
     std::string script = contents("plate.gp");
     EXPECT_NE(script.find("\nset logscale cb\n"), std::string::npos);
@@ -382,7 +384,7 @@ TEST_F(ReportFigureTest, ManyCurvesAndCrowdedPanelsKeepTheirValues) {
 
     std::vector<CurveResult> few = spread_curves(3, 16, 1);
     crowd(few[0]);
-    const FitReport report = report_with(few);
+    const Analysis report = report_with(few);
     ASSERT_TRUE(write_figure_script(report, choose_layout(report, "panels"), "few", "few.gp"));
     script = contents("few.gp");
     EXPECT_NE(script.find("set logscale x\n    set xrange [5.6:1315]\n"
@@ -414,7 +416,7 @@ TEST_F(ReportFigureTest, RenderFailsWithoutFreshImages) {
 // leave it waiting; one that is not on PATH leaves the renderer idle.
 TEST_F(ReportFigureTest, GnuplotThatDiesEarlyOrIsMissingIsSurvived) {
     enter_with(6, {{"bin/", ""}, {"bin/gnuplot", "#!/bin/sh\nexit 0\n"}});
-    const FitReport report = report_with({falling_curve("c.txt", 13)});
+    const Analysis report = report_with({falling_curve("c.txt", 13)});
     ASSERT_TRUE(write_figure_script(report, choose_layout(report, "auto"), "fit", "fit.gp"));
     fs::permissions("bin/gnuplot", fs::perms::owner_all);
     const std::string saved_path = getenv("PATH");

@@ -1,6 +1,6 @@
 // The comparison's ranking, verdict and doubts, on fits made up here: AICc and the Akaike
 // weights worked out by hand from their formulas.
-#include "compare/comparison.h"
+#include "analysis/comparison.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/ranking.h"
+#include "analysis/ranking.h"
 
 namespace {
 

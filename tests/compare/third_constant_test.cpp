@@ -1,6 +1,6 @@
 // The third constant's default range from the curves, and a range as the command line gives
 // it: values worked out here by hand.
-#include "compare/third_constant.h"
+#include "analysis/third_constant.h"
 
 #include <gtest/gtest.h>
 

@@ -116,6 +116,14 @@ def main(truth_file):
     tsv = {(row["of"], row["constant"]): float(row["value"])
            for row in csv.DictReader(open("report.constants.tsv"), delimiter="\t")
            if row["level"] == "group"}
+    # The answer is the experiment's fit: its groups, constant by constant, with units.
+    answer = r["answer"]
+    expect(answer["fit"] == "experiment", "the answer is %r" % answer["fit"])
+    units = {"km": "uM", "kcat": "/min", "kcat_km": "/uM/min"}
+    for a in answer["groups"]:
+        for name, c in a["constants"].items():
+            expect(c["unit"] == units[name] and c["value"] == groups[a["name"]][name]["value"],
+                   "answer %s %s %r %r" % (a["name"], name, c["value"], c["unit"]))
     for g, k in groups.items():
         line = "  %s: Km %.5g ± " % (g, k["km"]["value"])
         expect(line in summary, "the summary lacks %r" % line)

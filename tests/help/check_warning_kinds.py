@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Warning kinds that agree with the manual: every kind the companions can write (the kind
-argument of each warning made in checks/, report/ and compare/) is written in backticks in
+argument of each warning made in checks/, analysis/, report/ and compare/) is written in backticks in
 docs/03-report.md, and every kind of that chapter's table of kinds is one the sources write.
 
     check_warning_kinds.py SOURCE_DIR
@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["checks", "report", "compare"]
+FOLDERS = ["checks", "analysis", "report", "compare"]
 CALLS = re.compile(r"(?:\bwarn|\.always|\.line|\bwarnings\.emplace_back|\bWarning\s*(?=\{))\s*[({]")
 KIND = re.compile(r"[a-z][a-z0-9]*(?:_[a-z0-9]+)*")
 # Fewer kinds than this means the pattern above no longer finds the calls.

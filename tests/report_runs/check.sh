@@ -143,12 +143,17 @@ expect_status 2
 run "$bin/velkor-report" -f missing.txt
 expect_status 2
 grep -q "missing.txt" stderr || fail "the reason does not name the file"
+# The fit program reaches none of its reads (the header counts as point 0 at time 0, and
+# the first read is at time 0 too): its fit compares nothing, and the report says so, but the
+# exact curves reach every read, so the answer is fitted on all three.
 fresh header-line
 printf 'const 0 0.2 1 2\nconst 1 0.03 0.05 0.07\nplot c.txt\n' > params.txt
 printf '1.0\ntime conc\n0 1.0\n5 0.8\n10 0.6\n' > c.txt
 run "$bin/velkor-report" -f params.txt
-expect_status 2
-[ -e report.json ] && fail "files written although nothing was fitted"
+expect_status 0
+grep -q "^points compared  *0 of 4 in 1 curves" stdout || fail "the held section does not say it compares nothing"
+json_check 'r["points_compared"] == 0 and r["answer"]["made"] and r["free_fit"]["points_compared"] == 3'
+grep -q "line 2 is not a number\|Line 2 is not a number" stdout || fail "the header line is not named"
 
 # A misspelt option stops the report before anything is read or written.
 fresh bad-option "$root"/examples/*.txt

@@ -61,7 +61,8 @@ def read_curve(path):
 
 def read_table(path):
     rows = list(csv.reader(open(path, newline=""), delimiter="\t"))
-    expect(rows[0] == ["curve", "file", "time", "measured", "simulated", "residual", "compared"],
+    expect(rows[0] == ["curve", "file", "time", "measured", "simulated", "residual", "compared",
+                       "held", "held_compared"],
            "report.tsv: header %r" % rows[0])
     return rows[1:]
 
@@ -113,34 +114,46 @@ def check_outputs(program, params, time_unit, conc_unit):
         expect(m and m.group(1) == want, "report.gp: %s %r, expected %r"
                % (variable, m and m.group(1), want))
 
-    # The simulation at the report's constants, time counted from point 0; velkor-b's rate is
-    # 0 at the start (u = S0 - S = 0), so its curves stay at S0. The integrator (step 0.01,
-    # fourth order) errs by less than 1e-12 of S0 on these curves and the picture's blocks
-    # keep 10 digits: 1e-8 of S0 holds both.
+    # The fit program's simulation at its constants, time counted from point 0; velkor-b's
+    # rate is 0 at the start (u = S0 - S = 0), so its curves stay at S0. The integrator (step
+    # 0.01, fourth order) errs by less than 1e-12 of S0 on these curves: 1e-8 of S0 holds it.
+    # The answer's values and drawn curves are the exact curves at the answer's constants (the
+    # free fit here, or the held fit on exact curves where the free fit cannot be made); the
+    # picture's blocks keep 10 digits.
     km, vmax = r["km"], r["held"].get("vmax")
+    answer = r["answer"]["constants"]
+    a_km = answer["km"]["value"]
+    a_vmax = answer["vmax"]["value"] if "vmax" in answer else vmax
 
     def law(s0, t):
         return substrate(s0, km, vmax, t) if program == "velkor" else s0
+
+    def answer_law(s0, t):
+        return substrate(s0, a_km, a_vmax, t) if program == "velkor" else s0
 
     # Every point of every curve file, in order; compared when after point 0 with a
     # concentration above 0 (the simulation reaches every point of the files given here).
     names, _ = read_params(params)
     curves = [read_curve(name) for name in names]
     table = read_table("report.tsv")
-    want = [(str(k), name, t, c, int(i > 0 and c > 0))
+    want = [(str(k), name, t, c, int(i > 0 and c > 0), int(i > 0 and c > 0))
             for k, (name, (_, points)) in enumerate(zip(names, curves), 1)
             for i, (t, c) in enumerate(points)]
-    got = [(row[0], row[1], float(row[2]), float(row[3]), int(row[6])) for row in table]
+    got = [(row[0], row[1], float(row[2]), float(row[3]), int(row[6]), int(row[8]))
+           for row in table]
     expect(len(got) == len(want), "report.tsv: %d rows for %d points" % (len(got), len(want)))
     wrong = [(g, w) for g, w in zip(got, want) if g != w]
     expect(not wrong, "report.tsv row %r, the curve file gives %r" % (wrong or [(None, None)])[0])
-    expect(r["points_compared"] == sum(w[4] for w in want),
+    expect(r["points_compared"] == sum(w[5] for w in want),
            "JSON points_compared %r" % r["points_compared"])
     for row in table:
         s0, points = curves[int(row[0]) - 1]
-        simulated, s = float(row[4]), law(s0, float(row[2]) - points[0][0])
-        if abs(simulated - s) > 1e-8 * s0 or float(row[5]) != float(row[3]) - simulated:
-            expect(False, "report.tsv row %r: the rate law gives %r" % (row, s))
+        t = float(row[2]) - points[0][0]
+        simulated, s = float(row[4]), answer_law(s0, t)
+        held, h = float(row[7]), law(s0, t)
+        if (abs(simulated - s) > 1e-8 * s0 or float(row[5]) != float(row[3]) - simulated
+                or abs(held - h) > 1e-8 * s0):
+            expect(False, "report.tsv row %r: the rate law gives %r, held %r" % (row, s, h))
             break
 
     # The drawn curve of every curve that has a point, from point 0's time to the last point's.
@@ -156,7 +169,7 @@ def check_outputs(program, params, time_unit, conc_unit):
                "$fitted%d starts at %r, not (%r, %r)" % (k, rows[0], t0, s0))
         expect(abs(rows[-1][0] - t_last) < 0.01,
                "$fitted%d ends at time %r, the last point at %r" % (k, rows[-1][0], t_last))
-        off = [(t, s) for t, s in rows if abs(s - law(s0, t - t0)) > 1e-8 * s0]
+        off = [(t, s) for t, s in rows if abs(s - answer_law(s0, t - t0)) > 1e-8 * s0]
         expect(not off, "$fitted%d leaves the rate law at (time, value) %r" % (k, off[:1]))
 
     # The summary's interval is the JSON's km_ci95, to 6 significant digits.

@@ -73,13 +73,15 @@ def write_tail_data():
 def check_tail(params):
     r = json.load(open("report.json"))
     names, mid = read_params(params)
-    km, vmax = r["km"], r["held"]["vmax"]
-    expect(vmax == mid[1], "held Vmax %r, the midpoint is %r" % (vmax, mid[1]))
+    expect(r["held"]["vmax"] == mid[1], "held Vmax %r, the midpoint is %r" % (r["held"]["vmax"], mid[1]))
+    # The tails are judged by the answer: here the free fit, every constant fitted.
+    expect(r["answer"]["fit"] == "free", "the answer is %r, not the free fit" % r["answer"]["fit"])
+    km, vmax = r["answer"]["constants"]["km"]["value"], r["answer"]["constants"]["vmax"]["value"]
     curves = {name: curve_lines(name) for name in names}
-    # The residual sd of the held fit, s = sqrt(RSS / (n - 1)), over the compared points.
+    # The residual sd of the answer, s = sqrt(RSS / (n - 2)), over the compared points.
     residuals = [c - substrate(s0, km, vmax, t - points[0][1])
                  for s0, points in curves.values() for _, t, c in points[1:] if c > 0]
-    level = 2 * math.sqrt(sum(x * x for x in residuals) / (len(residuals) - 1))
+    level = 2 * math.sqrt(sum(x * x for x in residuals) / (len(residuals) - 2))
     warned = {}
     for w in r["warnings"]:
         warned.setdefault((w["file"], w["kind"]), []).append(w)

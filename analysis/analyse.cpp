@@ -1,0 +1,153 @@
+#include "analysis/analyse.h"
+
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "analysis/curve_statistics.h"
+#include "analysis/fit_search.h"
+#include "analysis/fit_warnings.h"
+#include "problem/compared_points.h"
+#include "statistics/parallel.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+Analysis problem_of(const AnalysisInput& in) {
+    Analysis r;
+    r.program = in.program;
+    r.law = in.law;
+    r.parameter_file = in.parameter_file;
+    r.time_unit = in.time_unit;
+    r.conc_unit = in.conc_unit;
+    r.ranges = in.ranges;
+    r.experiment = in.experiment;
+    r.choices = in.choices;
+    r.model = curves_model(r.law, in.curves);
+    r.experiment_model =
+        experiment_model(r.law, in.curves, r.experiment ? &*r.experiment : nullptr, r.choices);
+    r.curves = curve_rows(in.curves);
+    r.warnings = in.warnings;
+    return r;
+}
+
+// The fit program's figures, from its own engine's record.
+void take_program_fit(const ProgramFitRecord& p, Analysis& r) {
+    r.constants = p.constants;
+    r.quality = p.quality;
+    r.standard_error = p.standard_error;
+    r.ci95[0] = p.interval.lower.end();
+    r.ci95[1] = p.interval.upper.end();
+    r.runs = p.runs;
+    r.held.never_moves = p.never_moves;
+    r.held.no_dependence = p.no_dependence;
+    r.held.interval = p.interval;
+    r.at_range_ends = p.at_range_ends;
+    r.points_sampled = p.points_sampled;
+    for (std::size_t c = 0; c < r.curves.size() && c < p.simulated.size(); ++c) {
+        std::vector<PointRow>& points = r.curves[c].points;
+        for (std::size_t i = 0; i < points.size() && i < p.simulated[c].size(); ++i) {
+            points[i].held = p.simulated[c][i];
+            points[i].held_compared =
+                fit_program_compares(static_cast<int>(i), p.points_sampled[c], points[i].measured);
+        }
+    }
+    summarise_curves(r);
+    r.sum_of_squares = p.sum_of_squares;
+    r.residual_sd = p.residual_sd;
+    if (r.points_compared < 1)
+        for (std::array<double, 2>& ends : r.at_range_ends)
+            ends = {NaN, NaN};
+}
+
+// The model engine's fits beside the fit program's own, which its static engine runs on this
+// thread: they share nothing.
+ProgramFitRecord fit_beside_program(const AnalysisHooks& hooks, const std::vector<double>& mid,
+                                    const AnalysisContext& context, Analysis& r) {
+    ExactFits fits;
+    std::exception_ptr failed;
+    const int threads = std::max(context.threads - 1, 1);
+    std::thread exact([&]() {
+        try {
+            fits = fit_exactly(r.model, r.experiment_model, r.has_experiment(), mid, threads);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    ProgramFitRecord record;
+    try {
+        record = hooks.program_fit();
+    } catch (...) {
+        exact.join();
+        throw;
+    }
+    exact.join();
+    if (failed) std::rethrow_exception(failed);
+    r.exact_held = std::move(fits.held);
+    r.free_fit = std::move(fits.free);
+    r.experiment_fit = std::move(fits.experiment);
+    return record;
+}
+
+}  // namespace
+
+Answer answer_of(const Analysis& r) {
+    AnswerFit kind = AnswerFit::HELD;
+    if (r.has_experiment() && r.experiment_fit.made)
+        kind = AnswerFit::EXPERIMENT;
+    else if (r.free_fit.made)
+        kind = AnswerFit::FREE;
+    const Model& model = kind == AnswerFit::EXPERIMENT ? r.experiment_model : r.model;
+    const ModelFit& fit = kind == AnswerFit::EXPERIMENT ? r.experiment_fit
+                          : kind == AnswerFit::FREE     ? r.free_fit
+                                                        : r.exact_held;
+    return make_answer(kind, model, fit, {r.conc_unit, r.time_unit});
+}
+
+Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
+                 const AnalysisContext& context) {
+    Analysis r = problem_of(in);
+    const std::vector<double> mid = law_start(r.law, r.ranges);
+    // Beyond what the fit program reads no figure of the held fit can be its own: the model
+    // engine makes that fit too, and the fit program's slow steps are spared.
+    r.beyond_fit_program = warn_beyond_fit_program(in.plot_lines, in.curves, r);
+    std::vector<ProgramCurve> drawn;
+    if (r.beyond_fit_program || !hooks.program_fit) {
+        fill_held_exactly(r, context.threads);
+        const ExactFits fits = fit_exactly(r.model, r.experiment_model, r.has_experiment(), mid,
+                                           context.threads, &r.exact_held);
+        r.free_fit = fits.free;
+        r.experiment_fit = fits.experiment;
+    } else {
+        const ProgramFitRecord record = fit_beside_program(hooks, mid, context, r);
+        take_program_fit(record, r);
+        drawn = record.drawn;
+    }
+    r.answer = answer_of(r);
+    const ModelFit& answer = r.answer_fit();
+    answer_values(r.answer_model(), answer.made ? answer.x : start_values(r.model, r.constants),
+                  r.curves);
+    if (!drawn.empty()) mark_program_departures(drawn, r);
+    warn_about_fit(r);
+    if (hooks.input_checks) {
+        std::vector<Warning> warnings = hooks.input_checks(tail_facts(r), r.points_sampled);
+        warnings.insert(warnings.end(), r.warnings.begin(), r.warnings.end());
+        r.warnings = std::move(warnings);
+    }
+    return r;
+}
+
+Analysis analyse_free_only(const AnalysisInput& in, bool as_run, const AnalysisContext& context) {
+    Analysis r = problem_of(in);
+    if (as_run) r.model = r.experiment_model;
+    const std::vector<double> start = free_start(r.model, law_start(r.law, r.ranges));
+    if (r.model.points() > 0)
+        r.free_fit = searched_fit(r.model, {start}, {}, true, context.threads);
+    r.answer = make_answer(r.free_fit.made ? AnswerFit::FREE : AnswerFit::HELD, r.model, r.free_fit,
+                           {r.conc_unit, r.time_unit});
+    r.answer.fit = AnswerFit::FREE;
+    answer_values(r.model, r.free_fit.made ? r.free_fit.x : start, r.curves);
+    warn_about_free_fit_only(r);
+    return r;
+}

@@ -1,0 +1,110 @@
+#include "analysis/fit_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/initial_rates.h"
+#include "statistics/group_fits.h"
+#include "statistics/tolerances.h"
+
+namespace {
+
+struct Extent {
+    double least = 0.0, largest = 0.0;
+};
+
+Extent s0_extent(const Model& m) {
+    Extent e{INFINITY, 0.0};
+    for (const ModelCurve& c : m.curves)
+        if (c.s0 > 0.0) {
+            e.least = std::min(e.least, c.s0);
+            e.largest = std::max(e.largest, c.s0);
+        }
+    return e;
+}
+
+int role_parameter(const Model& m, int group, ConstantRole role) {
+    return law_parameter(m, group, role);
+}
+
+// `base` with each group's Km at `km` and its maximal rate matched to its initial rates (the
+// base's where the curves give none); only the free ones move.
+std::vector<double> with_km(const Model& m, const std::vector<double>& base, double km,
+                            const FreeConstants& free) {
+    std::vector<double> x = base;
+    for (int g = 0; g < static_cast<int>(m.groups.size()); ++g) {
+        const int affinity = role_parameter(m, g, ConstantRole::AFFINITY);
+        const int rate = role_parameter(m, g, ConstantRole::MAXIMAL_RATE);
+        if (affinity < 0 || !free[affinity]) continue;
+        x[affinity] = km;
+        if (rate < 0 || !free[rate]) continue;
+        const double matched = rate_for_km(m, g, km);
+        if (matched > 0.0 && std::isfinite(matched)) x[rate] = matched;
+    }
+    return x;
+}
+
+// `base` with each group's Km and maximal rate from its initial rates, where they are made.
+std::vector<double> from_initial_rates(const Model& m, const std::vector<double>& base,
+                                       const FreeConstants& free, bool& any) {
+    std::vector<double> x = base;
+    const std::vector<RateEstimate> estimates = initial_rate_estimates(m);
+    any = false;
+    for (int g = 0; g < static_cast<int>(m.groups.size()); ++g) {
+        const int affinity = role_parameter(m, g, ConstantRole::AFFINITY);
+        const int rate = role_parameter(m, g, ConstantRole::MAXIMAL_RATE);
+        if (!estimates[g].made || affinity < 0 || rate < 0) continue;
+        if (free[affinity]) x[affinity] = estimates[g].km;
+        if (free[rate]) x[rate] = estimates[g].rate;
+        any = true;
+    }
+    return x;
+}
+
+FreeConstants all_or(const Model& m, const FreeConstants& free) {
+    return free.empty() ? every_constant(m) : free;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> search_starts(const Model& m,
+                                               const std::vector<std::vector<double>>& given,
+                                               const FreeConstants& free_asked) {
+    std::vector<std::vector<double>> starts = given;
+    if (given.empty() || m.groups.empty()) return starts;
+    const FreeConstants free = all_or(m, free_asked);
+    const int affinity = role_parameter(m, 0, ConstantRole::AFFINITY);
+    const Extent s0 = s0_extent(m);
+    if (affinity < 0 || !free[affinity] || !(s0.largest > 0.0)) return starts;
+    const std::vector<double>& base = given.front();
+    bool any = false;
+    const std::vector<double> rates = from_initial_rates(m, base, free, any);
+    if (any) starts.push_back(rates);
+    const double low = std::log(GRID_LOW * s0.least), high = std::log(GRID_HIGH * s0.largest);
+    for (int k = 0; k < KM_GRID; ++k)
+        starts.push_back(with_km(m, base, std::exp(low + (high - low) * k / (KM_GRID - 1)), free));
+    starts.push_back(with_km(m, base, 0.0, free));
+    starts.push_back(with_km(m, base, RUN_OFF * s0.largest, free));
+    return starts;
+}
+
+ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& given,
+                      const FreeConstants& free_asked, bool intervals, int threads) {
+    const FreeConstants free = all_or(m, free_asked);
+    const std::vector<std::vector<double>> starts = search_starts(m, given, free);
+    if (m.groups.size() < 2 || !shares_constants(m, free))
+        return fit_model(m, {starts, free, intervals, threads});
+    // Each group alone, the shared constants held at their starts; then the whole model from
+    // the groups' optima together, and from the starts given.
+    FreeConstants apart = free;
+    for (int j = 0; j < m.size(); ++j)
+        if (m.level(j) == Level::SHARED) apart[j] = false;
+    int at_best = 0;
+    const LeastSquaresFit groups = fit_groups_apart(m, starts, apart, threads, &at_best);
+    std::vector<std::vector<double>> whole = given;
+    if (groups.at.defined) whole.insert(whole.begin(), groups.x);
+    ModelFit fit = fit_model(m, {whole, free, intervals, threads});
+    fit.starts_run = static_cast<int>(starts.size());
+    fit.starts_at_best = at_best;
+    return fit;
+}

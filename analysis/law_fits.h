@@ -1,0 +1,34 @@
+// Every law of the comparison, with every observation asked for, fitted to the same compared
+// points, every constant free and each from several starts, side by side on the threads given: each
+// fit is the model engine's, a pure function of its model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/ranking.h"
+#include "analysis/third_constant.h"
+#include "experiment/curves_model.h"
+#include "experiment/experiment_description.h"
+#include "model/law.h"
+#include "problem/measured_curves.h"
+
+struct LawToFit {
+    std::string program;  // velkor, velkor-pi, ...
+    const Law* law;
+    Range third;  // the range of a third constant, where the law has one
+};
+
+// "as measured", "S0 fitted", "S0 and baseline fitted", ...
+std::string observation_name(const ObservationOptions& options);
+
+// Every subset of the options asked for (fit_s0, baseline, dead_time), none first.
+std::vector<ObservationOptions> observations_of(const ObservationOptions& asked);
+
+// Each law with each observation, laws in the order given and observations within each.
+// `ranges`: the parameter file's (Km, Vmax); `experiment`: the import's description, or null.
+std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
+                             const std::vector<ObservationOptions>& observations,
+                             const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
+                             const ExperimentDescription* experiment,
+                             const std::string& parameter_file, int threads);
