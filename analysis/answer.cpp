@@ -90,7 +90,7 @@ Answer make_answer(AnswerFit kind, const Model& m, const ModelFit& fit, const Co
     return a;
 }
 
-std::string answer_text(const AnswerConstant& c) {
+std::string answer_text(const AnswerConstant& c, bool interval) {
     const ConstantResult& r = c.result;
     const std::string unit = c.unit.empty() ? "" : " " + c.unit;
     switch (r.estimate) {
@@ -108,7 +108,17 @@ std::string answer_text(const AnswerConstant& c) {
     std::string text = c.name + " " + g(r.value);
     if (std::isfinite(r.standard_error)) text += " ± " + g(r.standard_error, 2);
     text += unit;
-    if (std::isfinite(r.low) && std::isfinite(r.high))
+    if (interval && std::isfinite(r.low) && std::isfinite(r.high))
         text += " (95 %: " + g(r.low, 4) + " .. " + g(r.high, 4) + ")";
     return text;
+}
+
+std::string answer_title(const Answer& a) {
+    const std::string fit = std::string(answer_fit_name(a.fit)) + " fit";
+    if (!a.made || a.groups.empty()) return "no fit made";
+    if (a.groups.size() > 1)
+        return fit + ", " + std::to_string(a.groups.size()) + " groups";
+    const std::vector<AnswerConstant>& constants = a.groups.front().constants;
+    if (constants.empty()) return fit;
+    return answer_text(constants.front(), false) + " (" + fit + ")";
 }

@@ -57,5 +57,10 @@ std::string constant_unit(ConstantRole role, bool kcat, const ConstantUnits& uni
 Answer make_answer(AnswerFit kind, const Model& model, const ModelFit& fit,
                    const ConstantUnits& units);
 
-// "Km 53.4 ± 1.5 uM (95 %: 50.4 .. 56.4)", "Km > 1413 uM (95 %)", "Km not determined".
-std::string answer_text(const AnswerConstant& c);
+// "Km 53.4 ± 1.5 uM (95 %: 50.4 .. 56.4)", "Km > 1413 uM (95 %)", "Km not determined"; the
+// interval of a value only where `interval`.
+std::string answer_text(const AnswerConstant& c, bool interval = true);
+
+// The answer in a line, for a picture's title: the first constant of an answer without groups,
+// "Km 53.4 ± 1.5 uM (free fit)", or the groups' count.
+std::string answer_title(const Answer& answer);

@@ -81,6 +81,21 @@ void warn_about_experiment(Analysis& r) {
                                   (m.groups.size() > 1 ? " of " + m.groups[grp] : "") +
                                   " on one side only: " + bound_text(*c) +
                                   " (95 %); it has a bound, not a value with a standard error");
+    // A decay rate below 0 in a group: the activity rises during the run.
+    for (std::size_t grp = 0; grp < m.groups.size(); ++grp)
+        for (std::size_t j = 0; j < m.law_parameters[grp].size(); ++j) {
+            const ConstantResult& c = f.constants[m.law_parameters[grp][j]];
+            if (m.law.constants[j].role != ConstantRole::DECAY_RATE || !(c.value < 0.0)) continue;
+            const bool clear = c.estimate == Estimate::VALUE && c.high < 0.0;
+            warn("rising_activity",
+                 "the experiment's fit gives " + m.law.constants[j].name +
+                     (m.groups.size() > 1 ? " of " + m.groups[grp] : "") + " " + g(c.value, 4) +
+                     ": below 0 the enzyme's activity rises during the run, a lag or an "
+                     "activation, not a loss. " +
+                     (clear ? "Its 95 % interval lies below 0: look for a lag before quoting "
+                              "any constant of this law"
+                            : "Its 95 % interval reaches 0, so a rise is not shown"));
+        }
     if (m.options.fit_s0) {
         int flagged = 0;
         std::string named;

@@ -313,12 +313,50 @@ std::string bound_meaning(ConstantRole role, bool from_above) {
     return "";
 }
 
+namespace {
+
+// The held fit's constant 0 where it is no answer: the data do not determine it (the free fit
+// gives a bound or nothing), or a constant it holds came from a degenerate range.
+void warn_held_not_answer(Analysis& report) {
+    const std::string name = report.name(0);
+    std::string why;
+    if (report.free_fit.made) {
+        const ConstantResult& km = report.free(0);
+        if (km.estimate == Estimate::BELOW || km.estimate == Estimate::ABOVE)
+            why = "the data bound " + name + " on one side only (" +
+                  bound_text(report, 0, km) + ", the free fit)";
+        else if (km.estimate == Estimate::NOT_DETERMINED)
+            why = "the data do not determine " + name + " (the free fit)";
+    }
+    for (int j = 1; j < report.constant_count() && why.empty(); ++j)
+        if (!(report.ranges.constant_max[j] > report.ranges.constant_min[j]))
+            why = "the range of " + report.name(j) + " has no width (" +
+                  number(report.ranges.constant_min[j]) + " .. " +
+                  number(report.ranges.constant_max[j]) +
+                  "): the value held is no estimate the data gave";
+    if (why.empty()) return;
+    std::string held;
+    for (int j = 1; j < report.constant_count(); ++j)
+        held += (j == 1 ? "" : ", ") + report.name(j) + " " + number(report.constants[j]);
+    warn(report, "held_not_answer",
+         "the held fit's " + name + " " + number(report.constants[0]) + " rests on " + held +
+             " held, and is no answer: " + why +
+             ". Its section stands for what the fit program prints; quote the answer at the top");
+}
+
+}  // namespace
+
 void warn_about_fit(Analysis& report) {
     warn_about_held_fit(report);
-    warn_about_free_fit(report);
+    // The constants and the residuals are judged on the answer: the fit the user asked for.
+    if (report.answer.fit == AnswerFit::FREE) warn_about_free_fit(report);
     warn_about_held_constants(report);
-    warn_about_runs(report.runs, "held fit", report);
-    warn_about_runs(report.free_fit.runs, "free fit", report);
+    warn_held_not_answer(report);
+    const ModelFit& answer = report.answer_fit();
+    const char* fit = report.answer.fit == AnswerFit::EXPERIMENT ? "experiment's fit"
+                      : report.answer.fit == AnswerFit::FREE     ? "free fit"
+                                                                 : "held fit";
+    if (report.answer.fit != AnswerFit::EXPERIMENT) warn_about_runs(answer.runs, fit, report);
     warn_about_experiment(report);
 }
 

@@ -180,22 +180,36 @@ Unit enzymeml_time_unit(const json& definition, const std::string& where,
 }
 
 json unit_definition(const Unit& conc, const Unit& time, int time_exponent) {
-    const double scale = std::round(std::log10(conc.factor));
-    const bool decimal = std::fabs(std::pow(10.0, scale) / conc.factor - 1.0) < 1e-9;
+    return unit_definition(conc, time, 1, time_exponent);
+}
+
+json unit_definition(const Unit& conc, const Unit& time, int conc_exponent, int time_exponent) {
     json units = json::array();
-    units.push_back({{"kind", "mole"},
-                     {"exponent", 1},
-                     {"multiplier", decimal ? 1.0 : conc.factor},
-                     {"scale", decimal ? scale : 0.0}});
-    units.push_back({{"kind", "litre"}, {"exponent", -1}, {"multiplier", 1.0}, {"scale", 0.0}});
-    std::string name = conc.name;
+    std::string numerator = "1", denominator;
+    if (conc_exponent != 0) {
+        // The concentration's scale: a power of ten where it is one (mM: 10^-3 mol), else a
+        // multiplier; raised with its unit by the exponent.
+        const double scale = std::round(std::log10(conc.factor));
+        const bool decimal = std::fabs(std::pow(10.0, scale) / conc.factor - 1.0) < 1e-9;
+        units.push_back({{"kind", "mole"},
+                         {"exponent", conc_exponent},
+                         {"multiplier", decimal ? 1.0 : conc.factor},
+                         {"scale", decimal ? scale : 0.0}});
+        units.push_back(
+            {{"kind", "litre"}, {"exponent", -conc_exponent}, {"multiplier", 1.0}, {"scale", 0.0}});
+        (conc_exponent > 0 ? numerator : denominator) = conc.name;
+    }
     if (time_exponent != 0) {
         units.push_back({{"kind", "second"},
                          {"exponent", time_exponent},
                          {"multiplier", time.factor},
                          {"scale", 0.0}});
-        name += " / " + time.name;
+        denominator += (denominator.empty() ? "" : " ") + time.name;
     }
+    const bool both = conc_exponent < 0 && time_exponent != 0;
+    const std::string name =
+        denominator.empty() ? numerator
+                            : numerator + " / " + (both ? "(" + denominator + ")" : denominator);
     return {{"id", name}, {"name", name}, {"base_units", units}};
 }
 

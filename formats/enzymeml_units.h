@@ -55,4 +55,9 @@ Unit enzymeml_time_unit(const nlohmann::json& definition, const std::string& whe
 // A UnitDefinition for conc^1 * time^time_exponent (time_exponent 0: a concentration, -1: a rate).
 nlohmann::json unit_definition(const Unit& conc, const Unit& time, int time_exponent);
 
+// A UnitDefinition for conc^conc_exponent * time^time_exponent, conc_exponent 1, 0 or -1: kcat
+// is 1 / time (0, -1), kcat / Km 1 / (conc time) (-1, -1).
+nlohmann::json unit_definition(const Unit& conc, const Unit& time, int conc_exponent,
+                               int time_exponent);
+
 }  // namespace formats

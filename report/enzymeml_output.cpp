@@ -15,14 +15,13 @@ namespace {
 
 using nlohmann::json;
 
-// The fit written back: the experiment's where it has one (kcat, a product, nuisances), else
-// the free fit.
+// The fit written back: the answer (the experiment's fit where it has one, else the free fit).
 const Model& model_of(const Analysis& r) {
-    return r.has_experiment() ? r.experiment_model : r.model;
+    return r.answer_model();
 }
 
 const ModelFit& fit_of(const Analysis& r) {
-    return r.has_experiment() ? r.experiment_fit : r.free_fit;
+    return r.answer_fit();
 }
 
 bool read_text(const std::string& path, std::string& text) {
@@ -160,22 +159,30 @@ std::vector<formats::FittedConstant> constants(const Analysis& report,
             const int p = m.law_parameters[g][j];
             formats::FittedConstant c =
                 constant(m.parameters[p].name + suffix, fit_of(report).constants[p]);
-            if (g == 0 && m.groups.size() == 1) {
+            const ConstantRole role = report.law.constants[j].role;
+            const bool kcat = role == ConstantRole::MAXIMAL_RATE && m.options.kcat;
+            // The parameter file's range is that of the file's constant; kcat has none.
+            if (g == 0 && m.groups.size() == 1 && !kcat && j < report.ranges.constant_min.size()) {
                 c.lower_bound = report.ranges.constant_min[j];
                 c.upper_bound = report.ranges.constant_max[j];
                 c.initial_value = report.ranges.midpoint(static_cast<int>(j));
             }
-            const ConstantRole role = report.law.constants[j].role;
             if (role == ConstantRole::AFFINITY || role == ConstantRole::DIVISOR)
                 c.unit = formats::unit_definition(conc, d.time, 0);
-            else if (role == ConstantRole::MAXIMAL_RATE && !m.options.kcat)
-                c.unit = formats::unit_definition(conc, d.time, -1);
+            else if (role == ConstantRole::MAXIMAL_RATE)
+                c.unit = formats::unit_definition(conc, d.time, kcat ? 0 : 1, -1);
+            else if (role == ConstantRole::DECAY_RATE)
+                c.unit = formats::unit_definition(conc, d.time, 0, -1);
             all.push_back(c);
         }
         const ConstantResult& ratio = fit_of(report).specificity[g];
-        if (ratio.estimate != Estimate::HELD)
-            all.push_back(
-                constant((m.options.kcat ? "kcat_" : "Vmax_") + report.name(0) + suffix, ratio));
+        if (ratio.estimate != Estimate::HELD) {
+            formats::FittedConstant c = constant(
+                (m.options.kcat ? "kcat_" : "Vmax_") + report.name(0) + suffix, ratio);
+            // kcat / Km per concentration and time; Vmax / Km per time.
+            c.unit = formats::unit_definition(conc, d.time, m.options.kcat ? -1 : 0, -1);
+            all.push_back(c);
+        }
     }
     for (std::size_t c = 0; c < m.curves.size() && c < d.curves.size(); ++c) {
         const std::string of =

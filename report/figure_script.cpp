@@ -24,9 +24,6 @@ constexpr size_t MOST_FITTED_ROWS = 1000;
 constexpr size_t FEWEST_FITTED_ROWS = 150;
 constexpr size_t FITTED_ROWS_PER_PICTURE = 40000;
 
-// The fitted constant in the title.
-const char* const CONSTANT_PRECISION = "%.5g";
-
 void write_opening(std::ostream& out, const Analysis& report, const std::string& prefix,
                    const FigureLayout& layout, const Canvas& canvas) {
     out << "# The fit of " << report.name(0)
@@ -53,11 +50,10 @@ void write_opening(std::ostream& out, const Analysis& report, const std::string&
 }
 
 void write_labels(std::ostream& out, const Analysis& report, const FigureLayout& layout) {
-    const std::string value = number_text(report.constants[0], CONSTANT_PRECISION, NonFinite::R);
     const std::string file =
         report.parameter_file.empty() ? "(no parameter file)" : report.parameter_file;
-    const std::string title = report.program + ": " + file + ", " + report.name(0) + " = " + value +
-                              (report.conc_unit.empty() ? "" : " " + report.conc_unit);
+    // The title speaks for the answer, as every output does.
+    const std::string title = report.program + ": " + file + ", " + answer_title(report.answer);
     const bool normalised = layout.picture == Picture::NORMALISED;
     const std::string value_label = normalised ? "S / S0, fraction of the initial concentration"
                                                : with_unit("concentration", report.conc_unit);

@@ -72,6 +72,15 @@ params = {p["id"]: p for p in doc["parameters"]}
 ok = abs(params["Km"]["value"] - fit["km"]["value"]) <= 1e-12 * fit["km"]["value"]
 ok &= abs(params["kcat"]["stderr"] - fit["kcat"]["standard_error"]) <= 1e-9 * fit["kcat"]["standard_error"]
 ok &= abs(params["kcat_Km"]["value"] - fit["kcat_km"]["value"]) <= 1e-12 * fit["kcat_km"]["value"]
+# What is written back is the answer; kcat carries no bounds from Vmax's range, and each
+# constant its own unit: kcat per time, kcat / Km per concentration and time.
+ok &= report["answer"]["fit"] == "experiment"
+ok &= "lower_bound" not in params["kcat"] and "upper_bound" not in params["kcat"]
+exponents = lambda p: {u["kind"]: u["exponent"] for u in p["unit"]["base_units"]}
+ok &= exponents(params["Km"]) == {"mole": 1, "litre": -1}
+ok &= exponents(params["kcat"]) == {"second": -1}
+ok &= exponents(params["kcat_Km"]) == {"mole": -1, "litre": 1, "second": -1}
+ok &= params["kcat"]["unit"]["name"] == "1 / " + report["units"]["time"]
 simulated = [d for m in doc["measurements"] for d in m["species_data"] if d.get("is_simulated")]
 ok &= len(simulated) == len(report["curves"]) and all(d["species_id"] == "s1" for d in simulated)
 enzyme = doc["proteins"][0]["id"]
