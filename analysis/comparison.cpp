@@ -12,6 +12,13 @@ constexpr double RUNS_LEVEL = 0.05;
 void warn_about_best(Comparison& c) {
     if (c.ranked.empty()) return;
     const LawFit& best = c.ranked.front();
+    const std::string contradicted = contradiction(best);
+    if (!contradicted.empty())
+        c.warnings.emplace_back(c.parameter_file, 0, "rising_activity",
+                                contradicted +
+                                    " Its lower AICc is no evidence of a loss: look for a lag (the "
+                                    "enzyme or substrate not mixed at time 0, a slow temperature "
+                                    "equilibration, a coupled assay's lag)");
     if (best.residual_test_p < RUNS_LEVEL) {
         c.warnings.emplace_back(
             c.parameter_file, 0, "residual_pattern",

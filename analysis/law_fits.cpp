@@ -32,6 +32,7 @@ LawFit law_fit(const Analysis& r, const std::string& observation) {
         const int p = r.model.law_parameters[0][j];
         const ConstantResult& c = r.free_fit.constants[p];
         f.names.push_back(r.model.parameters[p].name);
+        f.roles.push_back(r.law.constants[j].role);
         f.values.push_back(c.value);
         f.standard_errors.push_back(c.standard_error);
         f.low.push_back(c.low);

@@ -75,10 +75,41 @@ std::string law_or_observation(const std::vector<LawFit>& ranked) {
 
 std::string law_verdict(const std::vector<LawFit>& ranked);
 
+std::string contradiction(const LawFit& f) {
+    for (std::size_t j = 0; j < f.roles.size() && j < f.values.size(); ++j) {
+        if (f.roles[j] != ConstantRole::DECAY_RATE || !(f.high[j] < 0.0)) continue;
+        return f.law + " (" + f.program + ") fits best with " + f.names[j] + " " +
+               significant(f.values[j], 3) + " (95 %: " + significant(f.low[j], 3) + " .. " +
+               significant(f.high[j], 3) +
+               "), below 0: an activity that rises during the run (a lag or an activation), "
+               "which is no loss of activity.";
+    }
+    return "";
+}
+
 std::string verdict(const std::vector<LawFit>& ranked) {
-    const std::string law = law_verdict(ranked);
-    if (ranked.size() < 2 || std::isnan(ranked.front().aicc)) return law;
-    return law + law_or_observation(ranked);
+    // The laws whose fits contradict their meaning are set aside, with the reason.
+    std::string set_aside;
+    std::vector<LawFit> rest;
+    for (const LawFit& f : ranked) {
+        const std::string why = contradiction(f);
+        if (why.empty()) {
+            rest.push_back(f);
+        } else if (set_aside.find(f.program) == std::string::npos) {
+            set_aside += (set_aside.empty() ? "" : " ") + why;
+        }
+    }
+    if (set_aside.empty()) {
+        const std::string law = law_verdict(ranked);
+        if (ranked.size() < 2 || std::isnan(ranked.front().aicc)) return law;
+        return law + law_or_observation(ranked);
+    }
+    if (rest.empty()) return set_aside + " No law compared describes the curves.";
+    // Among the others, ranked afresh: their deltas and weights without the laws set aside.
+    rank(rest);
+    std::string among = law_verdict(rest);
+    if (rest.size() >= 2 && !std::isnan(rest.front().aicc)) among += law_or_observation(rest);
+    return set_aside + " Among the other laws: " + among;
 }
 
 std::string law_verdict(const std::vector<LawFit>& ranked) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checks/warning.h"
+#include "model/law.h"
 
 // Below this delta two laws cannot be told apart; above DECISIVE the evidence is decisive.
 constexpr double INDISTINCT = 2.0;
@@ -22,6 +23,7 @@ struct LawFit {
     std::string program, law, formula;
     std::string observation = "as measured";  // what was fitted besides the law's constants
     std::vector<std::string> names;           // the constants, in index order
+    std::vector<ConstantRole> roles;          // the part each plays in the law
     std::vector<double> values, standard_errors, low, high;  // NaN where undefined
     // What the data say of each constant: "value", or "below" / "above" (a bound on one side
     // only, high or low), or "not_determined".
@@ -41,5 +43,12 @@ double aicc(double rss, int n, int k);
 void rank(std::vector<LawFit>& fits);
 
 // One sentence: which law the data support, and how strongly. Where the observation varies
-// too, a second: whether the law or the observation changed the answer.
+// too, a second: whether the law or the observation changed the answer. A law whose constant's
+// interval contradicts what the law means (a loss of activity whose rate's interval lies below
+// 0: a rising activity) is not supported, whatever its AICc: the verdict says so first and is
+// given among the other laws.
 std::string verdict(const std::vector<LawFit>& ranked);
+
+// Why a law's fit contradicts its meaning, or "" where it does not: a decay rate whose 95 %
+// interval lies below 0 describes an activity that rises.
+std::string contradiction(const LawFit& fit);

@@ -71,3 +71,34 @@ TEST(Comparison, TheBestLawsRunsAreJudgedAtFivePercent) {
 }
 
 }  // namespace
+
+// A loss of activity whose rate's interval lies below 0 (a rising activity) is not supported,
+// however far ahead in AICc: the verdict says why and is given among the other laws, ranked
+// afresh; with the interval reaching 0 it stands.
+TEST(Ranking, ARisingActivityIsNoLossOfActivity) {
+    std::vector<LawFit> fits = {fit("ei", 0.1, 3, {"value", "value", "value"}),
+                                fit("a", 3.0, 2, {"value", "value"}),
+                                fit("b", 3.3, 2, {"value", "value"})};
+    fits[0].roles = {ConstantRole::AFFINITY, ConstantRole::MAXIMAL_RATE, ConstantRole::DECAY_RATE};
+    fits[0].values[2] = -0.001;
+    fits[0].low[2] = -0.0018;
+    fits[0].high[2] = -0.0002;
+    rank(fits);
+    const std::string said = verdict(fits);
+    EXPECT_EQ(said.find("ei's law (ei) fits best with K2 -0.001 (95 %: -0.0018 .. -0.0002), below "
+                        "0: an activity that rises"),
+              0u)
+        << said;
+    // a against b alone: delta = 30 ln(3.3 / 3.0) = 2.86, between 2 and 10.
+    EXPECT_NE(said.find("Among the other laws: The data support a's law (a) over b's law, by 2.86"),
+              std::string::npos)
+        << said;
+    Comparison c;
+    c.ranked = fits;
+    warn_about_best(c);
+    ASSERT_FALSE(c.warnings.empty());
+    EXPECT_EQ(c.warnings.front().kind, "rising_activity");
+
+    fits[0].high[2] = 0.0004;
+    EXPECT_EQ(verdict(fits).find("The data decisively support ei's law"), 0u) << verdict(fits);
+}
