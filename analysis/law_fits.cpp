@@ -33,6 +33,8 @@ LawFit law_fit(const Analysis& r, const std::string& observation) {
         const ConstantResult& c = r.free_fit.constants[p];
         f.names.push_back(r.model.parameters[p].name);
         f.roles.push_back(r.law.constants[j].role);
+        f.units.push_back(constant_unit(r.law.constants[j].role, r.model.options.kcat,
+                                        {r.conc_unit, r.time_unit}));
         f.values.push_back(c.value);
         f.standard_errors.push_back(c.standard_error);
         f.low.push_back(c.low);
@@ -49,6 +51,7 @@ LawFit law_fit(const Analysis& r, const std::string& observation) {
         f.curves.push_back(curve_json(curve));
     for (const Warning& w : r.warnings)
         f.warnings.push_back(w);
+    f.answer = r.answer;
     return f;
 }
 
@@ -84,7 +87,8 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
                              const std::vector<ObservationOptions>& observations,
                              const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
                              const ExperimentDescription* experiment,
-                             const std::string& parameter_file, int threads) {
+                             const std::string& parameter_file, const ConstantUnits& units,
+                             int threads) {
     const int count = static_cast<int>(laws.size() * observations.size());
     // Where any model fits a constant of the observation, every model compares point 0 too.
     bool point_0 = false, every_point = false;
@@ -100,6 +104,8 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
         in.program = law.program;
         in.law = *law.law;
         in.parameter_file = parameter_file;
+        in.time_unit = units.time;
+        in.conc_unit = units.concentration;
         in.ranges = ranges;
         if (in.law.constants.size() > ranges.constant_min.size()) {
             in.ranges.constant_min.push_back(law.third.low);

@@ -31,4 +31,5 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
                              const std::vector<ObservationOptions>& observations,
                              const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
                              const ExperimentDescription* experiment,
-                             const std::string& parameter_file, int threads);
+                             const std::string& parameter_file, const ConstantUnits& units,
+                             int threads);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/answer.h"
 #include "checks/warning.h"
 #include "model/law.h"
 
@@ -24,6 +25,7 @@ struct LawFit {
     std::string observation = "as measured";  // what was fitted besides the law's constants
     std::vector<std::string> names;           // the constants, in index order
     std::vector<ConstantRole> roles;          // the part each plays in the law
+    std::vector<std::string> units;           // each one's unit; empty where unknown
     std::vector<double> values, standard_errors, low, high;  // NaN where undefined
     // What the data say of each constant: "value", or "below" / "above" (a bound on one side
     // only, high or low), or "not_determined".
@@ -34,6 +36,7 @@ struct LawFit {
     double aicc = 0.0, delta = 0.0, weight = 0.0;
     nlohmann::ordered_json curves;  // the curves at the fit, for the picture and the table
     std::vector<Warning> warnings;  // the fit's own doubts
+    Answer answer;                  // the fit as an answer: constants, specificity, units
 };
 
 // NaN where n - k - 1 <= 0 or RSS is no positive number.

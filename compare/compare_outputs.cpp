@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "analysis/answer_json.h"
 #include "text/number_text.h"
 
 namespace {
@@ -62,14 +63,22 @@ void print_comparison(const Comparison& c) {
                   << (f.observation == "as measured" ? "" : ", " + f.observation)
                   << "): " << f.formula << std::endl;
         for (size_t j = 0; j < f.names.size(); ++j) {
+            const std::string unit =
+                j < f.units.size() && !f.units[j].empty() ? " " + f.units[j] : "";
             std::cout << "    " << padded(f.names[j], 6);
             if (f.estimates[j] == "below")
-                std::cout << "< " << g(f.high[j], 4) << " (95 %: bounded from above only)";
+                std::cout << "< " << g(f.high[j], 4) << unit << " (95 %: bounded from above only)";
             else if (f.estimates[j] == "above")
-                std::cout << "> " << g(f.low[j], 4) << " (95 %: bounded from below only)";
+                std::cout << "> " << g(f.low[j], 4) << unit << " (95 %: bounded from below only)";
+            else if (f.estimates[j] == "not_determined")
+                std::cout << g(f.values[j], 5) << unit << " not determined";
             else
-                std::cout << g(f.values[j], 5) << " ± " << g(f.standard_errors[j], 2)
-                          << "  (95 %: " << side(f.low[j]) << " .. " << side(f.high[j]) << ")";
+                std::cout << g(f.values[j], 5)
+                          << (std::isfinite(f.standard_errors[j])
+                                  ? " ± " + g(f.standard_errors[j], 2)
+                                  : std::string())
+                          << unit << "  (95 %: " << side(f.low[j]) << " .. " << side(f.high[j])
+                          << ")";
             std::cout << std::endl;
         }
     }
@@ -93,6 +102,9 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
             ci[f.names[j]] = interval(f.low[j], f.high[j]);
             estimates[f.names[j]] = f.estimates[j];
         }
+        json units = json::object();
+        for (size_t j = 0; j < f.names.size() && j < f.units.size(); ++j)
+            units[f.names[j]] = f.units[j];
         models.push_back({{"program", f.program},
                           {"law", f.law},
                           {"observation", f.observation},
@@ -101,6 +113,8 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
                           {"standard_errors", errors},
                           {"ci95", ci},
                           {"estimates", estimates},
+                          {"units", units},
+                          {"answer", answer_json(f.answer)},
                           {"sum_of_squares", f.sum_of_squares},
                           {"points_compared", f.n},
                           {"k", f.k},
@@ -114,7 +128,18 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
         warnings.push_back({{"file", w.file.empty() ? json(nullptr) : json(w.file)},
                             {"kind", w.kind},
                             {"message", w.message}});
+    // The answer: the best law the verdict does not set aside, as every companion writes it.
+    json answer = nullptr;
+    for (const LawFit& f : c.ranked)
+        if (contradiction(f).empty()) {
+            answer = answer_json(f.answer);
+            answer["program"] = f.program;
+            answer["law"] = f.law;
+            answer["observation"] = f.observation;
+            break;
+        }
     const json j = {{"parameter_file", c.parameter_file},
+                    {"answer", answer},
                     {"points_compared", c.points_compared},
                     {"models", models},
                     {"best", c.ranked.empty() ? json(nullptr) : json(c.ranked.front().program)},

@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
         if (experiment && c.time_unit.empty()) c.time_unit = experiment->time.name;
         if (experiment && c.conc_unit.empty()) c.conc_unit = experiment->concentration.name;
         c.ranked = fit_laws(to_fit, observations_of(asked), curves, ranges,
-                            experiment ? &*experiment : nullptr, c.parameter_file, worker_count());
+                            experiment ? &*experiment : nullptr, c.parameter_file,
+                            {c.conc_unit, c.time_unit}, worker_count());
     } catch (const formats::InputError& e) {
         return fail(2, e.what());
     }

@@ -104,8 +104,11 @@ def check_verdict(r, ranked, stdout):
         block = stdout.split("\n%s (%s" % (m["program"], m["law"]), 1)[-1].split("\n\n")[0]
         for name, value in m["constants"].items():
             estimate = m["estimates"][name]
+            # A value whose interval disagrees with its standard error is shown without one.
+            se = m["standard_errors"][name]
             shown = ("< %.4g" % m["ci95"][name][1] if estimate == "below" else
-                     "> %.4g" % m["ci95"][name][0] if estimate == "above" else "%.5g ± " % value)
+                     "> %.4g" % m["ci95"][name][0] if estimate == "above" else
+                     "%.5g ± " % value if se is not None else "%.5g  (95 %%: " % value)
             expect(re.search(r"^    %s +%s" % (re.escape(name), re.escape(shown)), block, re.M),
                    "the summary's %s lacks %s %s" % (m["program"], name, shown))
     said = "no warnings" if not r["warnings"] else "warnings (%d):" % len(r["warnings"])
