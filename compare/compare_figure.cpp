@@ -46,14 +46,26 @@ double value_at(const nlohmann::json& array, size_t i) {
     return i < array.size() && array[i].is_number() ? array[i].get<double>() : NAN;
 }
 
+// The time axis every panel shares: from the earliest to the latest time drawn.
+struct TimeSpan {
+    double low = INFINITY, high = -INFINITY;
+    void take(double t) {
+        low = std::min(low, t);
+        high = std::max(high, t);
+    }
+};
+
 // Rows of the measured points, the drawn line and the residuals of one curve of one law.
 void curve_blocks(std::ostream& out, const nlohmann::json& curve, const std::string& name,
-                  double& largest) {
+                  double& largest, TimeSpan& span) {
     std::string points, line, residuals;
     for (size_t i = 0; i < curve["time"].size(); ++i) {
         const double t = value_at(curve["time"], i), m = value_at(curve["measured"], i);
         const double s = value_at(curve["simulated"], i);
-        if (drawable(t) && drawable(m)) points += num(t) + " " + num(m) + "\n";
+        if (drawable(t) && drawable(m)) {
+            points += num(t) + " " + num(m) + "\n";
+            span.take(t);
+        }
         if (value_at(curve["compared"], i) == 1.0 && drawable(t) && drawable(m - s)) {
             residuals += num(t) + " " + num(m - s) + "\n";
             largest = std::max(largest, std::fabs(m - s));
@@ -64,7 +76,10 @@ void curve_blocks(std::ostream& out, const nlohmann::json& curve, const std::str
     for (size_t i = 0; i < drawn; ++i) {
         if (i % stride != 0 && i + 1 != drawn) continue;  // the line's end is always drawn
         const double t = value_at(curve["drawn_time"], i), y = value_at(curve["drawn_value"], i);
-        if (drawable(t) && drawable(y)) line += num(t) + " " + num(y) + "\n";
+        if (drawable(t) && drawable(y)) {
+            line += num(t) + " " + num(y) + "\n";
+            span.take(t);
+        }
     }
     // An empty block would stop gnuplot: a point outside every range stands in for it.
     const std::string none = "NaN NaN\n";
@@ -80,11 +95,12 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
                              const std::string& path) {
     std::ostringstream data, draw;
     double largest = 0.0;
+    TimeSpan span;
     const size_t laws = std::min(c.ranked.size(), MOST_COLUMNS);
     for (size_t l = 0; l < laws; ++l)
         for (size_t p = 0; p < c.ranked[l].curves.size(); ++p)
             curve_blocks(data, c.ranked[l].curves[p],
-                         std::to_string(l + 1) + "_" + std::to_string(p + 1), largest);
+                         std::to_string(l + 1) + "_" + std::to_string(p + 1), largest, span);
     const double limit = largest > 0.0 && std::isfinite(largest) ? RESIDUAL_HEADROOM * largest : 1;
     const std::string conc =
         c.conc_unit.empty() ? "concentration" : "concentration (" + c.conc_unit + ")";
@@ -95,6 +111,8 @@ bool write_comparison_figure(const Comparison& c, const std::string& prefix,
     // A left margin of its own: wide enough for the residuals' tics and their label, and the
     // same for every panel, so that the axes of a column line up.
     draw << "    set lmargin " << LEFT_MARGIN << "\n";
+    // One time axis for every panel, the residuals' under the curves' above them.
+    if (span.high > span.low) draw << "    set xrange [" << num(span.low) << ":" << num(span.high) << "]\n";
     for (size_t l = 0; l < laws; ++l) {
         const LawFit& f = c.ranked[l];
         const double left = double(l) / laws, width = 1.0 / laws;
