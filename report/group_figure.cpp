@@ -23,6 +23,8 @@ constexpr std::size_t MOST_COLUMNS = 12;
 constexpr int LEAST_WIDTH = 720;
 // Points of each fitted curve drawn: enough for a curve a cell wide.
 constexpr std::size_t LINE_POINTS = 120;
+// Tic labels per axis of a panel, at the most: more run into each other in a cell this small.
+constexpr double MOST_TICS = 3.0;
 const char* const COLOURS[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
                                "#E69F00", "#56B4E9", "#000000", "#8C564B"};
 constexpr std::size_t COLOUR_COUNT = sizeof COLOURS / sizeof COLOURS[0];
@@ -35,7 +37,7 @@ bool drawable(double v) {
     return std::isfinite(v) && std::fabs(v) < 1e300;
 }
 
-// The constants a panel's title gives: Km and kcat (or Vmax), as values or bounds.
+// The constants a panel's title gives: Km and kcat (or Vmax) of the answer, as values or bounds.
 std::string title_of(const Analysis& r, int group) {
     const Model& m = r.experiment_model;
     std::string title = m.groups[group];
@@ -44,14 +46,31 @@ std::string title_of(const Analysis& r, int group) {
         const ConstantResult& c = r.experiment_fit.constants[p];
         const std::string value = c.estimate == Estimate::BELOW   ? "<" + significant(c.high, 3)
                                   : c.estimate == Estimate::ABOVE ? ">" + significant(c.low, 3)
-                                                                  : significant(c.value, 3);
+                                  : c.estimate == Estimate::NOT_DETERMINED
+                                      ? "?"
+                                      : significant(c.value, 3);
         title += "  " + m.parameters[p].name + " " + value;
     }
     return title;
 }
 
+// A step of 1, 2 or 5 times a power of ten that cuts `span` into at most MOST_TICS parts.
+double tic_step(double span) {
+    if (!(span > 0.0) || !std::isfinite(span)) return 0.0;
+    const double least = span / MOST_TICS;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (factor * decade >= least) return factor * decade;
+    return 10.0 * decade;
+}
+
+// What a group's panel spans: its largest time and value drawn.
+struct PanelSpan {
+    double time = 0.0, value = 0.0;
+};
+
 // One curve's measured points (as what was measured) and its fitted curve, as data blocks.
-void curve_blocks(const Analysis& r, int c, std::ostream& out) {
+void curve_blocks(const Analysis& r, int c, std::ostream& out, PanelSpan& span) {
     const Model& m = r.experiment_model;
     const ModelCurve& model_curve = m.curves[c];
     const CurveResult& rows = r.curves[c];
@@ -60,8 +79,11 @@ void curve_blocks(const Analysis& r, int c, std::ostream& out) {
         double measured = row.measured;
         if (model_curve.observed == Observed::PRODUCT)
             measured = model_curve.stoichiometry * (rows.initial_concentration - measured);
-        if (drawable(row.time) && drawable(measured))
+        if (drawable(row.time) && drawable(measured)) {
             points += num(row.time) + " " + num(measured) + "\n";
+            span.time = std::max(span.time, row.time);
+            span.value = std::max(span.value, measured);
+        }
     }
     if (!rows.points.empty()) {
         const double from = rows.points.front().time, to = rows.points.back().time;
@@ -70,7 +92,10 @@ void curve_blocks(const Analysis& r, int c, std::ostream& out) {
             times.push_back((to - from) * static_cast<double>(k) / LINE_POINTS);
         const std::vector<double> values = curve_values(m, c, r.experiment_fit.x, times);
         for (std::size_t k = 0; k < times.size(); ++k)
-            if (drawable(values[k])) line += num(from + times[k]) + " " + num(values[k]) + "\n";
+            if (drawable(values[k])) {
+                line += num(from + times[k]) + " " + num(values[k]) + "\n";
+                span.value = std::max(span.value, values[k]);
+            }
     }
     // An empty block would stop gnuplot: a point outside every range stands in for it.
     const std::string none = "NaN NaN\n";
@@ -97,8 +122,9 @@ bool write_group_figure(const Analysis& r, const std::string& prefix, const std:
     const int width = std::max(LEAST_WIDTH, static_cast<int>(columns) * CELL_WIDTH);
     const int height = HEADER + static_cast<int>(rows) * CELL_HEIGHT + FOOTER;
     std::ostringstream data, draw;
+    std::vector<PanelSpan> spans(groups);
     for (int c = 0; c < static_cast<int>(m.curves.size()); ++c)
-        curve_blocks(r, c, data);
+        curve_blocks(r, c, data, spans[m.curves[c].group]);
     const double cell_w = 1.0 / static_cast<double>(columns);
     const double cell_h = static_cast<double>(CELL_HEIGHT) / height;
     for (std::size_t g = 0; g < groups; ++g) {
@@ -107,8 +133,12 @@ bool write_group_figure(const Analysis& r, const std::string& prefix, const std:
             1.0 - (HEADER + static_cast<double>(g / columns + 1) * CELL_HEIGHT) / height;
         draw << "    # " << m.groups[g] << "\n    set origin " << num(left) << ", " << num(bottom)
              << "\n    set size " << num(cell_w) << ", " << num(cell_h) << "\n    set title "
-             << gnuplot_string(shown(title_of(r, static_cast<int>(g))))
-             << " font ',9'\n    plot \\\n";
+             << gnuplot_string(shown(title_of(r, static_cast<int>(g)))) << " font ',9'\n";
+        // Few tics, at round steps: a cell has room for three labels per axis.
+        const double x_step = tic_step(spans[g].time), y_step = tic_step(spans[g].value);
+        draw << "    set xtics " << (x_step > 0.0 ? num(x_step) : std::string("autofreq"))
+             << "\n    set ytics " << (y_step > 0.0 ? num(y_step) : std::string("autofreq"))
+             << "\n    plot \\\n";
         std::size_t drawn = 0;
         std::string elements;
         for (int c = 0; c < static_cast<int>(m.curves.size()); ++c) {
@@ -151,7 +181,7 @@ bool write_group_figure(const Analysis& r, const std::string& prefix, const std:
                                 with_unit("time", r.time_unit) + ")"))
         << " font ',12'\n"
            "    set grid lc rgb '#e0e0e0'\n    set tics font ',7'\n    set lmargin 6\n"
-           "    set rmargin 1\n    set tmargin 2\n    set bmargin 1.5\n    unset key\n"
+           "    set rmargin 1.5\n    set tmargin 2.5\n    set bmargin 2\n    unset key\n"
         << draw.str() << "    unset multiplot\n    set output\n}\n";
     out.close();
     return static_cast<bool>(out);
