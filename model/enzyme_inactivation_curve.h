@@ -13,7 +13,7 @@
 // phi'(x) = (e^(-x) (1 + x) - 1) / x^2, summed as a series near x = 0 where that cancels.
 #pragma once
 
-#include "model/substrate_curve.h"
+#include "model/substrate_point.h"
 
 // theta(t) and d theta / d kd.
 struct WorkingTime {

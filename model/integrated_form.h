@@ -34,7 +34,7 @@
 // 1/Kp = 0 and 1/Ksi = 0 (a divisor of +infinity) give Michaelis-Menten.
 #pragma once
 
-#include "model/substrate_curve.h"
+#include "model/substrate_point.h"
 
 // The curves at n times, constants in the domain; a time < 0 or not finite gives NaN.
 void product_inhibition_curve(const double* k, double s0, const double* times, int n,

@@ -12,7 +12,7 @@
 // and ln(S0/S) taken from the logarithmic form where S underflows.
 #pragma once
 
-#include "model/substrate_curve.h"
+#include "model/substrate_point.h"
 
 // The substrate after tau = Vmax t, and ln(S0/S) (+infinity once it is used up, which only
 // Km = 0 or an underflow reaches). Km >= 0, S0 > 0, tau >= 0.

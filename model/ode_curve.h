@@ -22,7 +22,7 @@
 // over a very long span) gives NaN from there on, never an endless computation.
 #pragma once
 
-#include "model/substrate_curve.h"
+#include "model/substrate_point.h"
 
 // The error allowed per step, absolute and relative, of the scaled state: tight enough that the
 // interpolated values stay within 1e-10 of S0 of the exact curve.

@@ -7,13 +7,6 @@
 #include "model/michaelis_menten_curve.h"
 #include "model/ode_curve.h"
 
-void set_undefined(SubstratePoint& out) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    out.s = out.ds_ds0 = out.ds_dt = nan;
-    for (double& d : out.ds_dk)
-        d = nan;
-}
-
 void substrate_curve(const Law& law, const double* k, double s0, const double* times, int n,
                      SubstratePoint* out, bool derivatives) {
     if (n <= 0) return;

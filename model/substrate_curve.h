@@ -14,16 +14,8 @@
 // (model/ode_curve.h). Pure functions of their arguments: safe on any thread.
 #pragma once
 
-#include <cmath>
-
 #include "model/law.h"
-
-struct SubstratePoint {
-    double s = 0.0;                        // S(t)
-    double ds_dk[MAX_LAW_CONSTANTS] = {};  // dS/dk_j, j in the law's order
-    double ds_ds0 = 0.0;                   // dS/dS0
-    double ds_dt = 0.0;                    // dS/dt, the rate at t
-};
+#include "model/substrate_point.h"
 
 // times: n model times from the start of the reaction (t = 0 at S0), in any order, each
 // >= 0. k: the law's constants. Outside the law's domain (Km < 0, Vmax < 0, a divisor <= 0,
@@ -31,10 +23,3 @@ struct SubstratePoint {
 // S = max(S0 - Vmax t, 0) for Michaelis-Menten. Without `derivatives` only s is filled.
 void substrate_curve(const Law& law, const double* k, double s0, const double* times, int n,
                      SubstratePoint* out, bool derivatives = true);
-
-// A point that cannot be computed: NaN throughout.
-void set_undefined(SubstratePoint& out);
-// Whether t can be the time of a point: finite and >= 0.
-inline bool time_in_domain(double t) {
-    return t >= 0.0 && std::isfinite(t);
-}
