@@ -21,6 +21,13 @@ struct Range {
 };
 Range centred_range(double value, double standard_error);
 
+// The ranges written, never of no width: Km's from its bound where the data give only one
+// (0 .. bound for Km < bound, bound .. 3 bound for Km > bound), else centred; where the value is
+// 0 (no standard error to centre by), from 0 to the largest S0 (Km) or to the fastest fall
+// between a curve's first two points (Vmax).
+Range km_range(const FreeFit& fit, const Problem& problem);
+Range vmax_range(const FreeFit& fit, const Problem& problem);
+
 std::string parameter_file_text(const Problem& problem, const FreeFit& fit,
                                 const std::string& source);
 

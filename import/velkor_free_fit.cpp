@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/fit_search.h"
 #include "experiment/curves_model.h"
 #include "statistics/model_fit.h"
 
@@ -33,10 +34,15 @@ std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
 }  // namespace
 
 FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional) {
-    if (!(provisional.km > 0.0) || !(provisional.vmax > 0.0)) return provisional;
     const Model model = curves_model(*law_with_id(LAW), problem_curves(problem));
-    const ModelFit fit =
-        fit_model(model, {{start_values(model, {provisional.km, provisional.vmax})}, {}, false});
+    // From the provisional estimate where it gave one, and from every start the reports' own
+    // search tries: the same optimum the report's free fit finds.
+    std::vector<std::vector<double>> given;
+    if (provisional.km > 0.0 && provisional.vmax > 0.0)
+        given.push_back(start_values(model, {provisional.km, provisional.vmax}));
+    else
+        given.push_back(start_values(model, {1.0, 1.0}));
+    const ModelFit fit = searched_fit(model, given, {}, true, 1);
     if (!fit.made || !fit.covariance.defined) return provisional;
     const int km = model.law_parameters[0][0], vmax = model.law_parameters[0][1];
     FreeFit refined;
@@ -44,6 +50,10 @@ FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional) {
     refined.km_se = fit.constants[km].standard_error;
     refined.vmax = fit.x[vmax];
     refined.vmax_se = fit.constants[vmax].standard_error;
+    // A Km the data bound on one side only is written as that bound's range.
+    const ConstantResult& k = fit.constants[km];
+    if (k.estimate == Estimate::BELOW) refined.km_below = k.high;
+    if (k.estimate == Estimate::ABOVE) refined.km_above = k.low;
     refined.method = "free fit of Km and Vmax by the reports' own method (exact curves)";
     return refined;
 }

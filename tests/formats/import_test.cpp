@@ -166,6 +166,33 @@ TEST(ProvisionalFit, ExactForClosedFormCurves) {
     EXPECT_TRUE(std::isnan(rough.km_se));
 }
 
+// A Km the data only bound, or a constant at 0, never gives a range of no width: the fit
+// program would start at its midpoint and the report call the range wrong.
+TEST(ParameterFile, RangesOfBoundsAndZerosHaveAWidth) {
+    Problem p;
+    p.curves.resize(2);
+    p.curves[0].s0 = 10;
+    p.curves[1].s0 = 40;
+    p.curves[1].points = {{0.0, 40.0, 0}, {2.0, 34.0, 1}};  // falls 3 per time unit at first
+    FreeFit below{0, NAN, 1.2, 0.05, "m"};
+    below.km_below = 0.6;
+    FreeFit above{5e5, NAN, 90, 1, "m"};
+    above.km_above = 1413;
+    const FreeFit none{0, NAN, 0, NAN, "m"};
+    struct Case {
+        Range got;
+        double low, value, high;
+    };
+    for (const Case& c : {Case{km_range(below, p), 0, 0.3, 0.6},
+                          Case{km_range(above, p), 1413, 2826, 4239},
+                          Case{km_range(none, p), 0, 20, 40},
+                          Case{vmax_range(none, p), 0, 1.5, 3}}) {
+        EXPECT_EQ(c.got.low, c.low);
+        EXPECT_EQ(c.got.value, c.value);
+        EXPECT_EQ(c.got.high, c.high);
+    }
+}
+
 TEST(ParameterFile, RangesAroundTheEstimateAndNoKeywordInComments) {
     EXPECT_EQ(centred_range(40, 1.5).low, 37);
     EXPECT_EQ(centred_range(40, 1.5).high, 43);
