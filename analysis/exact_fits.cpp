@@ -207,11 +207,20 @@ void fill_held_exactly(Analysis& r, int threads) {
         r.held.interval = c.interval;
         r.held.no_dependence = c.estimate == Estimate::NOT_DETERMINED;
         r.runs = held.runs;
+        // Each refit is constant 0 alone, started from the held optimum and from the midpoint:
+        // one constant moved a little from the held fit needs no search of its own.
+        FreeConstants first_only(r.model.size(), false);
+        first_only[km] = true;
         for (std::size_t j = 1; j < mid.size(); ++j)
             for (int end = 0; end < 2; ++end) {
                 std::vector<double> at = mid;
                 at[j] = end == 0 ? r.ranges.constant_min[j] : r.ranges.constant_max[j];
-                const ModelFit refit = held_exactly(r.model, at, false, threads);
+                std::vector<double> from_held = at;
+                from_held[0] = held.x[km];
+                const ModelFit refit = fit_model(
+                    r.model,
+                    {{start_values(r.model, from_held), start_values(r.model, at)}, first_only,
+                     false, threads});
                 r.at_range_ends[j][end] = refit.made ? refit.x[km] : NaN;
             }
     }

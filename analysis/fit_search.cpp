@@ -85,7 +85,12 @@ std::vector<std::vector<double>> search_starts(const Model& m,
         starts.push_back(with_km(m, base, std::exp(low + (high - low) * k / (KM_GRID - 1)), free));
     starts.push_back(with_km(m, base, 0.0, free));
     starts.push_back(with_km(m, base, RUN_OFF * s0.largest, free));
-    return starts;
+    // A start given twice (the held optimum at the midpoints, say) is fitted once.
+    std::vector<std::vector<double>> distinct;
+    for (std::vector<double>& start : starts)
+        if (std::find(distinct.begin(), distinct.end(), start) == distinct.end())
+            distinct.push_back(std::move(start));
+    return distinct;
 }
 
 ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& given,
