@@ -245,29 +245,30 @@ json experiment_json(const Analysis& r) {
 bool write_constants_table(const Analysis& r, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
-    out << "level\tof\tconstant\tvalue\tstandard_error\tci95_low\tci95_high\testimate\n";
+    out << "level\tof\tconstant\tvalue\tstandard_error\tci95_low\tci95_high\testimate\tunit\n";
     const auto num = [](double v) { return number_text(v, "%.17g", NonFinite::R); };
     const auto row = [&](const std::string& level, const std::string& of, const std::string& name,
-                         const ConstantResult& c) {
+                         const ConstantResult& c, const std::string& unit) {
         out << level << '\t' << of << '\t' << name << '\t' << num(c.value) << '\t'
             << num(c.standard_error) << '\t' << num(c.low) << '\t' << num(c.high) << '\t'
-            << estimate_name(c.estimate) << '\n';
+            << estimate_name(c.estimate) << '\t' << unit << '\n';
     };
-    if (r.has_experiment() && r.experiment_fit.made) {
+    // The answer's constants, group by group, then the experiment's nuisances where it is the
+    // answer.
+    for (const AnswerGroup& g : r.answer.groups)
+        for (const AnswerConstant& c : g.constants)
+            row("group", g.name, c.name, c.result, c.unit);
+    if (r.answer.fit == AnswerFit::EXPERIMENT) {
         const Model& m = r.experiment_model;
-        for (std::size_t grp = 0; grp < m.groups.size(); ++grp)
-            for (const auto& [name, c] : group_constants(r, static_cast<int>(grp)))
-                row("group", m.groups[grp], name, *c);
-        for (int p : {m.dead_time_parameter, m.factor_parameter})
-            if (p >= 0) row("shared", "", m.parameters[p].name, r.experiment_fit.constants[p]);
+        const ModelFit& f = r.experiment_fit;
+        if (m.dead_time_parameter >= 0)
+            row("shared", "", "t0", f.constants[m.dead_time_parameter], r.time_unit);
+        if (m.factor_parameter >= 0)
+            row("shared", "", "factor", f.constants[m.factor_parameter], "");
         for (std::size_t c = 0; c < m.curves.size(); ++c)
             for (int p : {m.s0_parameter[c], m.baseline_parameter[c]})
-                if (p >= 0)
-                    row("curve", m.curves[c].name, m.parameters[p].name,
-                        r.experiment_fit.constants[p]);
-    } else if (r.free_fit.made) {
-        for (int j = 0; j < r.constant_count(); ++j)
-            row("group", "", r.name(j), r.free(j));
+                if (p >= 0) row("curve", m.curves[c].name, m.parameters[p].name, f.constants[p],
+                                r.conc_unit);
     }
     out.close();
     return static_cast<bool>(out);
