@@ -383,6 +383,6 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
         else
             fit.specificity[j - m.size()] = fitter.specificity(j - m.size(), request.intervals);
     });
-    fit.runs = residual_runs(residual_signs(m, fit.optimum.at));
+    fit.runs = residual_runs(residual_signs(m, fit.optimum.at), FEWEST_POINTS_FOR_RUNS);
     return fit;
 }

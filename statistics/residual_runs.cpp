@@ -33,9 +33,10 @@ CurveRuns runs_of_curve(const CurveSigns& curve, int p) {
 
 }  // namespace
 
-ResidualRuns residual_runs(const std::vector<CurveSigns>& curves) {
+ResidualRuns residual_runs(const std::vector<CurveSigns>& curves, int fewest) {
     ResidualRuns t;
     for (int p = 0; p < static_cast<int>(curves.size()); ++p) {
+        if (static_cast<int>(curves[p].residuals.size()) < fewest) continue;
         const CurveRuns c = runs_of_curve(curves[p], p);
         const double np = c.positive, nm = c.negative, n = np + nm;
         t.runs += c.runs;

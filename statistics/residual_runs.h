@@ -36,4 +36,10 @@ struct CurveSigns {
     std::vector<int> points;
 };
 
-ResidualRuns residual_runs(const std::vector<CurveSigns>& curves);
+// A curve of fewer compared points than this says nothing of a pattern in its residuals: two
+// or three residuals of one sign are what noise gives a fit that passes near them.
+constexpr int FEWEST_POINTS_FOR_RUNS = 4;
+
+// The curves of fewer than `fewest` residuals take no part (0: every curve, as the fit programs'
+// own fit is judged).
+ResidualRuns residual_runs(const std::vector<CurveSigns>& curves, int fewest = 0);
