@@ -1,0 +1,224 @@
+#include "rates/rates_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "rates/line_rate.h"
+#include "rates/log_rate.h"
+#include "rates/spline_rate.h"
+#include "statistics/parallel.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// The highest signal of the problem over the reads not yet left out: where a shared ceiling
+// of the detector would be.
+double highest_signal(const std::vector<RateCurve>& curves) {
+    double highest = NaN;
+    for (const RateCurve& c : curves)
+        for (std::size_t i = 0; i < c.signal.size(); ++i)
+            if (c.left_out[i].empty() && std::isfinite(c.signal[i]))
+                highest = std::isnan(highest) ? c.signal[i] : std::fmax(highest, c.signal[i]);
+    return highest;
+}
+
+void leave_out_ceiling(const RateCurve& c, double level, CurveRates& r) {
+    r.left_out = c.left_out;
+    std::vector<double> kept;
+    std::vector<int> index;
+    for (std::size_t i = 0; i < c.signal.size(); ++i)
+        if (c.left_out[i].empty()) {
+            kept.push_back(c.signal[i]);
+            index.push_back(static_cast<int>(i));
+        }
+    const std::vector<bool> at = at_ceiling(kept, level);
+    for (std::size_t k = 0; k < at.size(); ++k)
+        if (at[k]) r.left_out[index[k]] = "at the detector's ceiling (a run of equal reads)";
+}
+
+void take_rates(const RateCurve& c, const RatesChoices& choices, CurveRates& r) {
+    std::vector<double> t, y;
+    for (std::size_t i = 0; i < c.time.size(); ++i)
+        if (r.left_out[i].empty()) {
+            r.used.push_back(static_cast<int>(i));
+            t.push_back(c.time[i] - c.time[0]);
+            y.push_back(c.value[i]);
+        }
+    r.rates[0] = line_rate(t, y, choices.automatic);
+    r.rates[1] = log_rate(t, y, c.s0, choices.automatic);
+    r.rates[2] = spline_rate(t, y);
+    for (int m = 0; m < RATE_METHODS; ++m)
+        r.substrate[m] = r.rates[m].made ? c.s0 - r.rates[m].consumed : NaN;
+}
+
+int reads_left_at_ceiling(const CurveRates& r) {
+    int count = 0;
+    for (const std::string& why : r.left_out)
+        if (why.rfind("at ", 0) == 0) ++count;
+    return count;
+}
+
+void triage(const RateCurve& c, const TriageContext& context, CurveRates& r) {
+    TriageCurve t;
+    t.s0 = c.s0;
+    for (int i : r.used) {
+        t.time.push_back(c.time[i] - c.time[0]);
+        t.value.push_back(c.value[i]);
+        t.signal.push_back(c.signal[i]);
+    }
+    t.reads_above_ceiling = reads_left_at_ceiling(r);
+    r.triage = triage_curve(t, context);
+}
+
+bool every_enzyme(const std::vector<RateCurve>& curves) {
+    if (curves.empty()) return false;
+    for (const RateCurve& c : curves)
+        if (!c.enzyme) return false;
+    return true;
+}
+
+// Whether the curve's chosen rate enters the secondary fit, and why not.
+void admit(const RateCurve& c, const RatesAnalysis& a, CurveRates& r) {
+    const int m = static_cast<int>(a.choices.method);
+    const InitialRate& rate = r.rates[m];
+    if (!rate.made)
+        r.not_in_fit = "no " + std::string(method_name(a.choices.method)) + " rate: " + rate.reason;
+    else if (!(r.substrate[m] > 0.0))
+        r.not_in_fit = "no substrate left where the rate was taken";
+    else if (a.kcat && !(*c.enzyme > 0.0))
+        r.not_in_fit = "[E] = 0: a blank";
+    else if (a.choices.weighting != Weighting::NONE &&
+             !(r.weight_error[m] > 0.0 && std::isfinite(r.weight_error[m])))
+        r.not_in_fit = "no standard error to weight the rate by";
+    else
+        r.in_fit = true;
+}
+
+std::vector<RatePoint> points_of(const std::vector<RateCurve>& curves, const RatesAnalysis& a,
+                                 const std::vector<int>& members) {
+    const int m = static_cast<int>(a.choices.method);
+    std::vector<RatePoint> points;
+    for (int c : members) {
+        const CurveRates& r = a.curves[c];
+        const double se = r.weight_error[m];
+        const double w = a.choices.weighting == Weighting::NONE ? 1.0 : 1.0 / (se * se);
+        points.push_back({r.substrate[m], a.kcat ? *curves[c].enzyme : 1.0, r.rates[m].v0, w});
+    }
+    return points;
+}
+
+}  // namespace
+
+const char* weighting_name(Weighting w) {
+    switch (w) {
+        case Weighting::POOLED:
+            return "pooled";
+        case Weighting::OWN:
+            return "own";
+        case Weighting::NONE:
+            return "none";
+    }
+    return "";
+}
+
+std::vector<int> aicc_order(const std::vector<double>& aicc) {
+    std::vector<int> order(aicc.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&aicc](int a, int b) {
+        return aicc[a] < aicc[b] || (!std::isnan(aicc[a]) && std::isnan(aicc[b]));
+    });
+    return order;
+}
+
+RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesChoices& choices,
+                            const std::string& conc_unit) {
+    RatesAnalysis a;
+    a.choices = choices;
+    const int n = static_cast<int>(curves.size());
+    a.curves.resize(n);
+    const double ceiling = highest_signal(curves);
+    parallel_for(n, [&](int c) {
+        leave_out_ceiling(curves[c], ceiling, a.curves[c]);
+        take_rates(curves[c], choices, a.curves[c]);
+    });
+    for (int m = 0; m < RATE_METHODS; ++m) {
+        std::vector<const InitialRate*> made;
+        for (const CurveRates& r : a.curves)
+            made.push_back(&r.rates[m]);
+        a.noise[m] = pooled_sigma(made);
+        for (CurveRates& r : a.curves) {
+            const InitialRate& rate = r.rates[m];
+            r.weight_error[m] = choices.weighting == Weighting::POOLED ? a.noise[m] * rate.design
+                                : choices.weighting == Weighting::OWN  ? rate.standard_error
+                                                                       : 1.0;
+        }
+    }
+    const TriageContext context{a.noise[0], ceiling};
+    parallel_for(n, [&](int c) { triage(curves[c], context, a.curves[c]); });
+
+    a.kcat = every_enzyme(curves);
+    bool some_enzyme = false;
+    for (const RateCurve& c : curves)
+        some_enzyme = some_enzyme || c.enzyme.has_value();
+    if (!a.kcat && some_enzyme)
+        a.warnings.push_back("some curves have no enzyme concentration: Vmax is fitted, not kcat");
+    if (choices.weighting == Weighting::POOLED &&
+        !std::isfinite(a.noise[static_cast<int>(choices.method)]))
+        a.warnings.push_back(
+            "no curve's fit has a degree of freedom to pool the noise from: "
+            "the rates cannot be weighted (try --weights none)");
+    std::vector<std::string> names;
+    for (int c = 0; c < n; ++c) {
+        auto at = std::find(names.begin(), names.end(), curves[c].group);
+        if (at == names.end()) at = names.insert(names.end(), curves[c].group);
+        a.curves[c].group = static_cast<int>(at - names.begin());
+        admit(curves[c], a, a.curves[c]);
+    }
+    const std::vector<SecondaryLaw>& laws = secondary_laws();
+    const int law_count = static_cast<int>(laws.size());
+    a.groups.resize(names.size());
+    for (std::size_t g = 0; g < names.size(); ++g) {
+        a.groups[g].name = names[g];
+        a.groups[g].laws.resize(laws.size());
+        for (int c = 0; c < n; ++c)
+            if (a.curves[c].group == static_cast<int>(g) && a.curves[c].in_fit)
+                a.groups[g].curves.push_back(c);
+    }
+    const int groups = static_cast<int>(a.groups.size());
+    parallel_for(groups * law_count, [&](int job) {
+        GroupFit& g = a.groups[job / law_count];
+        const int law = job % law_count;
+        g.laws[law] = fit_secondary(laws[law], points_of(curves, a, g.curves), a.kcat);
+    });
+    a.total_aicc.assign(law_count, 0.0);
+    for (GroupFit& g : a.groups) {
+        std::vector<double> aicc;
+        for (int law = 0; law < law_count; ++law) {
+            aicc.push_back(g.laws[law].aicc);
+            a.total_aicc[law] += g.laws[law].aicc;
+        }
+        g.ranking = aicc_order(aicc);
+    }
+    a.ranking = aicc_order(a.total_aicc);
+
+    std::vector<CurveTriage> verdicts;
+    for (const CurveRates& r : a.curves)
+        verdicts.push_back(r.triage);
+    std::vector<GroupAnswer> answers;
+    for (const GroupFit& g : a.groups) {
+        const SecondaryFit& mm = g.laws.front();
+        GroupAnswer answer{g.name, mm.constants[1], mm.constants[0], mm.constants[2], a.kcat, NaN,
+                           NaN};
+        for (int c : g.curves) {
+            const double s = curves[c].s0;
+            answer.s_low = std::isnan(answer.s_low) ? s : std::fmin(answer.s_low, s);
+            answer.s_high = std::isnan(answer.s_high) ? s : std::fmax(answer.s_high, s);
+        }
+        if (!g.curves.empty()) answers.push_back(answer);
+    }
+    a.design = design_verdict(verdicts, answers, conc_unit);
+    return a;
+}
