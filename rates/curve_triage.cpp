@@ -90,6 +90,9 @@ std::string initial_rate_reason(const CurveTriage& t, double s0) {
         why = std::to_string(t.points) + " points are too few to fit Km to the curve";
     else if (!p.made)
         why = "Michaelis-Menten's curve could not be fitted to it";
+    else if (!(t.curvature_t >= SHAPE_T))
+        why = "it bends by no more than the noise (t = " + g(t.curvature_t, 2) +
+              "): a straight line, whatever Km is";
     else if (p.km_at_limit)
         why = p.km < s0 ? "the curve is a straight line to its end: S0 lies far above Km "
                           "(zero order)"
@@ -199,7 +202,7 @@ CurveTriage triage_curve(const TriageCurve& c, const TriageContext& context) {
                    "Michaelis-Menten never makes";
         return t;
     }
-    if (t.progress.determined) {
+    if (t.progress.determined && t.curvature_t >= SHAPE_T) {
         t.verdict = Verdict::INFORMATIVE;
         t.reason = "Km from the curve alone: " + g(t.progress.km) + ", relative standard error " +
                    percent(std::expm1(t.progress.km_log_se)) + "; it used " +

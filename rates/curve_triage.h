@@ -23,7 +23,10 @@
 //                               -ACTIVITY_T), or the rate rises over the curve (the parabola's
 //                               quadratic term below -SHAPE_T): a lag or an activation, which
 //                               Michaelis-Menten never makes;
-//   progress curve informative  the curve alone determines Km;
+//   progress curve informative  the curve bends (the parabola's quadratic term at least
+//                               SHAPE_T standard errors) and the curve alone determines Km;
+//                               a bend the noise made can give a Km whose standard error
+//                               looks small, so both are asked;
 //   initial rate only           a rate, but not Km: too little of S0 used, S0 far above or
 //                               below Km, or too few reads.
 //

@@ -21,8 +21,8 @@
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
 #include "problem/parameter_file.h"
+#include "problem/records.h"
 #include "problem/verbose.h"
-#include "program_fit/problem_curves.h"
 #include "rates/rate_curves.h"
 #include "rates/rates_figure.h"
 #include "rates/rates_json.h"
@@ -49,7 +49,8 @@ bool readable_file(const std::string& path) {
            access(path.c_str(), R_OK) == 0;
 }
 
-// The problem as the fit programs read it, silently: every curve with its points.
+// The problem as the fit programs' readers read it, silently: every curve with every point.
+// The rates take every read, so the fit programs' engine need not say which it compares.
 bool read_problem(const std::string& file, std::vector<MeasuredCurve>& curves) {
     verbose = false;
     RunSettings settings{};
@@ -58,7 +59,18 @@ bool read_problem(const std::string& file, std::vector<MeasuredCurve>& curves) {
     ParameterFileReading reading;
     read_parameter_file(file, settings, constants, *plots, &reading);
     if (!reading.opened) return false;
-    curves = measured_curves(constants, *plots, reading.plot_names);
+    for (int p = 0; p < plots->plotCount; ++p) {
+        const Plot& plot = plots->plot[p];
+        MeasuredCurve c;
+        if (p < static_cast<int>(reading.plot_names.size())) c.file = reading.plot_names[p];
+        c.s0 = plot.initialConcentration;
+        for (int i = 0; i < plot.pointCount; ++i) {
+            c.time.push_back(plot.point[i].time);
+            c.value.push_back(plot.point[i].concentration[0]);
+            c.compared.push_back(true);
+        }
+        curves.push_back(std::move(c));
+    }
     return true;
 }
 
