@@ -112,17 +112,6 @@ std::vector<RatePoint> points_of(const std::vector<RateCurve>& curves, const Rat
 
 }  // namespace
 
-const char* weighting_name(Weighting w) {
-    switch (w) {
-        case Weighting::POOLED:
-            return "pooled";
-        case Weighting::OWN:
-            return "own";
-        case Weighting::NONE:
-            return "none";
-    }
-    return "";
-}
 
 std::vector<int> aicc_order(const std::vector<double>& aicc) {
     std::vector<int> order(aicc.size());

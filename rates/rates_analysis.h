@@ -25,16 +25,12 @@
 #include "rates/curve_triage.h"
 #include "rates/initial_rate.h"
 #include "rates/rate_curve.h"
+#include "rates/rates_choices.h"
 #include "rates/secondary_fit.h"
 
-enum class Weighting { POOLED, OWN, NONE };
-const char* weighting_name(Weighting w);  // "pooled", "own", "none"
 
-struct RatesChoices {
-    RateMethod method = RateMethod::LINE;
-    Weighting weighting = Weighting::POOLED;
-    bool automatic = true;  // no window given: each method finds its own stretch
-};
+
+
 
 struct CurveRates {
     std::vector<int> used;              // the points' indices the rates are taken from

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rates/point_selection.h"
-#include "rates/rates_analysis.h"
+#include "rates/rates_choices.h"
 
 struct RatesOptions {
     std::string error;  // a reason to stop with exit status 2
