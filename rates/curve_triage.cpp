@@ -26,7 +26,7 @@ std::string percent(double share) {
     return std::isfinite(share) ? significant(PERCENT * share, 2) + " %" : "an unknown share";
 }
 
-std::string g(double v, int digits = 3) {
+std::string g(double v, int digits = 4) {
     return significant(v, digits, NonFinite::UNDEFINED);
 }
 
@@ -270,46 +270,70 @@ std::string with_unit(double v, const std::string& unit) {
     return g(v) + (unit.empty() ? "" : " " + unit);
 }
 
+// "in 2 of 96 groups (v003, v017)": the first few named.
+std::string named(const std::vector<const GroupAnswer*>& some, int total) {
+    constexpr std::size_t NAMED = 5;
+    std::string names;
+    for (std::size_t k = 0; k < some.size() && k < NAMED; ++k)
+        names += (k == 0 ? "" : ", ") + some[k]->name;
+    if (some.size() > NAMED) names += ", ...";
+    return "in " + std::to_string(some.size()) + " of " + std::to_string(total) + " groups (" +
+           names + ")";
+}
+
 void advise_on_km(const std::vector<GroupAnswer>& groups, const std::string& unit,
                   std::vector<std::string>& next) {
     const Tally km = tally(groups, &GroupAnswer::km);
+    std::vector<const GroupAnswer*> above, below, unknown;
     double s_low = NaN, s_high = NaN;
     for (const GroupAnswer& group : groups) {
         s_low = std::isnan(s_low) ? group.s_low : std::fmin(s_low, group.s_low);
         s_high = std::isnan(s_high) ? group.s_high : std::fmax(s_high, group.s_high);
+        if (group.km.estimate == Estimate::ABOVE) above.push_back(&group);
+        if (group.km.estimate == Estimate::BELOW) below.push_back(&group);
+        if (group.km.estimate == Estimate::NOT_DETERMINED) unknown.push_back(&group);
     }
+    const int total = static_cast<int>(groups.size());
+    const auto where = [total](const std::vector<const GroupAnswer*>& some) {
+        return total > 1 ? " " + named(some, total) : std::string();
+    };
     if (km.above > 0)
-        next.push_back(
-            "Km > " + with_unit(km.smallest_above, unit) + of_groups(km.above, km.total()) +
-            ": the rates rise in proportion to S0 up to the largest, " + with_unit(s_high, unit) +
-            ", so only kcat/Km (Vmax/Km) is determined: add S0 up to " +
-            with_unit(S0_HIGH * km.smallest_above, unit) +
-            " or more, as far as the substrate dissolves");
+        next.push_back("Km > " + with_unit(km.smallest_above, unit) + where(above) +
+                       ": the rates rise in proportion to S0 up to the largest, " +
+                       with_unit(s_high, unit) +
+                       ", so only kcat/Km (Vmax/Km) is determined: add S0 up to " +
+                       with_unit(S0_HIGH * km.smallest_above, unit) +
+                       " or more, as far as the substrate dissolves");
     if (km.below > 0)
-        next.push_back("Km < " + with_unit(km.largest_below, unit) +
-                       of_groups(km.below, km.total()) + ": every S0 down to the smallest, " +
-                       with_unit(s_low, unit) +
+        next.push_back("Km < " + with_unit(km.largest_below, unit) + where(below) +
+                       ": every S0 down to the smallest, " + with_unit(s_low, unit) +
                        ", saturates the enzyme, so only Vmax (kcat) is determined: add S0 down "
                        "to " +
                        with_unit(S0_LOW * km.largest_below, unit) + " (a more sensitive read)");
     if (km.not_determined > 0)
-        next.push_back("Km not determined" + of_groups(km.not_determined, km.total()) +
-                       ": too few rates or too much scatter; measure 6 to 8 S0 from 0.2 to 5 "
+        next.push_back("Km not determined" + where(unknown) +
+                       ": too few rates, or too much scatter; measure 6 to 8 S0 from 0.2 to 5 "
                        "times the expected Km, in duplicate");
+    // Groups whose Km is a value but whose S0 do not reach 2 Km, or start above Km / 2.
+    std::vector<const GroupAnswer*> short_above, short_below;
     for (const GroupAnswer& group : groups) {
         if (group.km.estimate != Estimate::VALUE) continue;
-        const double k = group.km.value;
-        const std::string name = group.name.empty() ? "" : group.name + ": ";
-        if (group.s_high < WELL_SPANNED_HIGH * k)
-            next.push_back(name + "the largest S0, " + with_unit(group.s_high, unit) +
-                           ", is below 2 Km: add S0 up to " + with_unit(S0_HIGH * k, unit) +
-                           " to pin Vmax down");
-        if (group.s_low > WELL_SPANNED_LOW * k)
-            next.push_back(name + "the smallest S0, " + with_unit(group.s_low, unit) +
-                           ", is above Km / 2: add S0 down to " + with_unit(S0_LOW * k, unit) +
-                           " to pin Km down");
-        // One group's advice stands for all: the plate's design is one.
-        if (groups.size() > 1) break;
+        if (group.s_high < WELL_SPANNED_HIGH * group.km.value) short_above.push_back(&group);
+        if (group.s_low > WELL_SPANNED_LOW * group.km.value) short_below.push_back(&group);
+    }
+    if (!short_above.empty()) {
+        const GroupAnswer& g = *short_above.front();
+        next.push_back((total > 1 ? named(short_above, total) + ": " : std::string()) +
+                       "the largest S0 is below 2 Km (" + with_unit(g.s_high, unit) + " against " +
+                       with_unit(g.km.value, unit) + "): add S0 up to 5 Km, " +
+                       with_unit(S0_HIGH * g.km.value, unit) + ", to pin Vmax down");
+    }
+    if (!short_below.empty()) {
+        const GroupAnswer& g = *short_below.front();
+        next.push_back((total > 1 ? named(short_below, total) + ": " : std::string()) +
+                       "the smallest S0 is above Km / 2 (" + with_unit(g.s_low, unit) +
+                       " against " + with_unit(g.km.value, unit) + "): add S0 down to Km / 5, " +
+                       with_unit(S0_LOW * g.km.value, unit) + ", to pin Km down");
     }
 }
 

@@ -112,7 +112,6 @@ std::vector<RatePoint> points_of(const std::vector<RateCurve>& curves, const Rat
 
 }  // namespace
 
-
 std::vector<int> aicc_order(const std::vector<double>& aicc) {
     std::vector<int> order(aicc.size());
     std::iota(order.begin(), order.end(), 0);
@@ -182,15 +181,20 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
         const int law = job % law_count;
         g.laws[law] = fit_secondary(laws[law], points_of(curves, a, g.curves), a.kcat);
     });
+    // The laws are ranked over the groups where every law has an AICc (enough rates).
     a.total_aicc.assign(law_count, 0.0);
     for (GroupFit& g : a.groups) {
         std::vector<double> aicc;
-        for (int law = 0; law < law_count; ++law) {
+        for (int law = 0; law < law_count; ++law)
             aicc.push_back(g.laws[law].aicc);
-            a.total_aicc[law] += g.laws[law].aicc;
-        }
         g.ranking = aicc_order(aicc);
+        if (std::any_of(aicc.begin(), aicc.end(), [](double v) { return std::isnan(v); })) continue;
+        ++a.ranked_groups;
+        for (int law = 0; law < law_count; ++law)
+            a.total_aicc[law] += aicc[law];
     }
+    if (a.ranked_groups == 0)
+        a.total_aicc.assign(law_count, std::numeric_limits<double>::quiet_NaN());
     a.ranking = aicc_order(a.total_aicc);
 
     std::vector<CurveTriage> verdicts;

@@ -28,10 +28,6 @@
 #include "rates/rates_choices.h"
 #include "rates/secondary_fit.h"
 
-
-
-
-
 struct CurveRates {
     std::vector<int> used;              // the points' indices the rates are taken from
     std::vector<std::string> left_out;  // the curve's, with the ceiling's reads added
@@ -57,8 +53,10 @@ struct RatesAnalysis {
     double noise[RATE_METHODS];  // pooled residual standard deviation per method
     std::vector<CurveRates> curves;
     std::vector<GroupFit> groups;
-    // Per law: AICc summed over the groups (NaN where a group has none), and the laws by it.
+    // Per law: AICc summed over the groups where every law has one (more rates than constants
+    // + 1), NaN where none has; the laws by it.
     std::vector<double> total_aicc;
+    int ranked_groups = 0;
     std::vector<int> ranking;
     DesignVerdict design;
     std::vector<std::string> warnings;

@@ -153,7 +153,7 @@ void rate_panel(std::ostream& out, const RatesReport& r, std::size_t g, bool key
         << (keyed ? "    set key top left\n" : "    unset key\n");
     if (items.empty()) {
         out << "    set xrange [0:1]\n    set yrange [0:1]\n    plot NaN notitle\n"
-               "    set xrange [0:*]\n    set yrange [0:*]\n";
+               "    set xrange [0:*]\n    set yrange [*<0:*]\n";
         return;
     }
     out << "    plot ";
@@ -181,7 +181,9 @@ std::string script(const RatesReport& r, const std::string& prefix) {
     terminal_loop(out, title);
     out << "    set xlabel " << gnuplot_string(shown(with_unit("S", r.conc_unit))) << "\n"
         << "    set ylabel " << gnuplot_string(shown(rate_axis(r))) << "\n"
-        << "    set xrange [0:*]\n    set yrange [0:*]\n    set grid\n";
+        << "    set xrange [0:*]\n    set yrange [*<0:*]  # from 0, or below where a rate is\n"
+        << "    set grid\n"
+        << (panels > 1 ? "    set tics font ',9'\n" : "");
     for (std::size_t g = 0; g < panels; ++g)
         rate_panel(out, r, g, panels == 1, drawn[g]);
     closing(out);

@@ -217,6 +217,7 @@ json rates_json(const RatesReport& report) {
             {"answer", answer_json(report)},
             {"laws", laws_json(report)},
             {"ranking", ranking},
+            {"ranked_groups", a.ranked_groups},
             {"design", design_json(a.design)},
             {"warnings", warnings}};
 }

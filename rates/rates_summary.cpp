@@ -58,8 +58,11 @@ void print_answer(const RatesReport& r, const SecondaryFit& mm, const std::strin
 void print_ranking(const RatesReport& r, std::ostream& out) {
     const RatesAnalysis& a = r.analysis;
     const double best = a.ranking.empty() ? NAN : a.total_aicc[a.ranking.front()];
-    out << "the laws by AICc" << (a.groups.size() > 1 ? " (summed over the groups)" : "") << ":"
-        << std::endl;
+    out << "the laws by AICc";
+    if (a.groups.size() > 1)
+        out << " (summed over " << a.ranked_groups << " of " << a.groups.size()
+            << " groups: those with more rates than constants + 1)";
+    out << ":" << std::endl;
     out << "  " << padded("rank", 5) << padded("law", 22) << padded("k", 2) << padded("AICc", 10)
         << "dAICc" << std::endl;
     for (std::size_t rank = 0; rank < a.ranking.size(); ++rank) {
@@ -71,8 +74,9 @@ void print_ranking(const RatesReport& r, std::ostream& out) {
             << padded(g(aicc, 5), 10) << (std::isfinite(aicc) ? g(aicc - best, 3) : "")
             << std::endl;
     }
-    if (!a.ranking.empty() && std::isnan(a.total_aicc[a.ranking.back()]))
-        out << "  (AICc needs more rates than constants + 1 in every group)" << std::endl;
+    if (a.ranked_groups == 0)
+        out << "  (AICc needs more rates than constants + 1: 5 rates for the three-constant laws)"
+            << std::endl;
 }
 
 }  // namespace
