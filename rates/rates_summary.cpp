@@ -1,5 +1,6 @@
 #include "rates/rates_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,16 @@ namespace {
 
 std::string g(double v, int digits = 4) {
     return significant(v, digits, NonFinite::UNDEFINED);
+}
+
+// A standard error to two significant digits, without an exponent where a reader would not
+// want one: 0.00038, 2.7, 198.
+std::string error_text(double se) {
+    if (!(se > 0.0) || !std::isfinite(se) || se < 1e-4 || se >= 1e6) return g(se, 2);
+    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(se))));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, se);
+    return text;
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -85,7 +96,7 @@ std::string constant_text(const ConstantResult& c, const std::string& unit) {
     const std::string u = unit_text(unit);
     switch (c.estimate) {
         case Estimate::VALUE:
-            return g(c.value) + " ± " + g(c.standard_error, 2) + u + "  (95 %: " + g(c.low) +
+            return g(c.value) + " ± " + error_text(c.standard_error) + u + "  (95 %: " + g(c.low) +
                    " .. " + g(c.high) + ")";
         case Estimate::BELOW:
             return "< " + g(c.high) + u + " (95 %)";
