@@ -1,5 +1,6 @@
 #include "rates/rate_curves.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formats/dataset.h"
@@ -105,9 +106,14 @@ void choose_points(std::vector<RateCurve>& curves, const PointChoices& choices) 
                 leave_out(c, i, "outside the window (--window)");
         }
         if (!choices.first) continue;
-        int kept = 0;
+        // The first N in time, as the rates take them.
+        std::vector<std::size_t> order;
         for (std::size_t i = 0; i < c.time.size(); ++i)
-            if (c.left_out[i].empty() && ++kept > *choices.first)
-                c.left_out[i] = "beyond the first " + std::to_string(*choices.first) + " (--first)";
+            if (c.left_out[i].empty()) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&c](std::size_t a, std::size_t b) { return c.time[a] < c.time[b]; });
+        for (std::size_t k = static_cast<std::size_t>(*choices.first); k < order.size(); ++k)
+            c.left_out[order[k]] =
+                "beyond the first " + std::to_string(*choices.first) + " (--first)";
     }
 }

@@ -39,14 +39,17 @@ void leave_out_ceiling(const RateCurve& c, double level, CurveRates& r) {
         if (at[k]) r.left_out[index[k]] = "at the detector's ceiling (a run of equal reads)";
 }
 
+// The points used, in the order of their times (a file may list them otherwise).
 void take_rates(const RateCurve& c, const RatesChoices& choices, CurveRates& r) {
-    std::vector<double> t, y;
     for (std::size_t i = 0; i < c.time.size(); ++i)
-        if (r.left_out[i].empty()) {
-            r.used.push_back(static_cast<int>(i));
-            t.push_back(c.time[i] - c.time[0]);
-            y.push_back(c.value[i]);
-        }
+        if (r.left_out[i].empty()) r.used.push_back(static_cast<int>(i));
+    std::stable_sort(r.used.begin(), r.used.end(),
+                     [&c](int a, int b) { return c.time[a] < c.time[b]; });
+    std::vector<double> t, y;
+    for (int i : r.used) {
+        t.push_back(c.time[i] - c.time[0]);
+        y.push_back(c.value[i]);
+    }
     r.rates[0] = line_rate(t, y, choices.automatic);
     r.rates[1] = log_rate(t, y, c.s0, choices.automatic);
     r.rates[2] = spline_rate(t, y);
@@ -90,8 +93,7 @@ void admit(const RateCurve& c, const RatesAnalysis& a, CurveRates& r) {
         r.not_in_fit = "no substrate left where the rate was taken";
     else if (a.kcat && !(*c.enzyme > 0.0))
         r.not_in_fit = "[E] = 0: a blank";
-    else if (a.choices.weighting != Weighting::NONE &&
-             !(r.weight_error[m] > 0.0 && std::isfinite(r.weight_error[m])))
+    else if (!(r.weight[m] > 0.0 && std::isfinite(r.weight[m])))
         r.not_in_fit = "no standard error to weight the rate by";
     else
         r.in_fit = true;
@@ -103,9 +105,8 @@ std::vector<RatePoint> points_of(const std::vector<RateCurve>& curves, const Rat
     std::vector<RatePoint> points;
     for (int c : members) {
         const CurveRates& r = a.curves[c];
-        const double se = r.weight_error[m];
-        const double w = a.choices.weighting == Weighting::NONE ? 1.0 : 1.0 / (se * se);
-        points.push_back({r.substrate[m], a.kcat ? *curves[c].enzyme : 1.0, r.rates[m].v0, w});
+        points.push_back(
+            {r.substrate[m], a.kcat ? *curves[c].enzyme : 1.0, r.rates[m].v0, r.weight[m]});
     }
     return points;
 }
@@ -137,11 +138,18 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
         for (const CurveRates& r : a.curves)
             made.push_back(&r.rates[m]);
         a.noise[m] = pooled_sigma(made);
+        const bool noise_known = std::isfinite(a.noise[m]) && a.noise[m] > 0.0;
         for (CurveRates& r : a.curves) {
             const InitialRate& rate = r.rates[m];
-            r.weight_error[m] = choices.weighting == Weighting::POOLED ? a.noise[m] * rate.design
-                                : choices.weighting == Weighting::OWN  ? rate.standard_error
-                                                                       : 1.0;
+            double relative = 1.0;
+            r.weight_error[m] = NaN;
+            if (choices.weighting == Weighting::POOLED) {
+                r.weight_error[m] = noise_known ? a.noise[m] * rate.design : NaN;
+                relative = noise_known ? r.weight_error[m] : rate.design;
+            } else if (choices.weighting == Weighting::OWN) {
+                r.weight_error[m] = relative = rate.standard_error;
+            }
+            r.weight[m] = rate.made ? 1.0 / (relative * relative) : NaN;
         }
     }
     const TriageContext context{a.noise[0], ceiling};
@@ -153,11 +161,13 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
         some_enzyme = some_enzyme || c.enzyme.has_value();
     if (!a.kcat && some_enzyme)
         a.warnings.push_back("some curves have no enzyme concentration: Vmax is fitted, not kcat");
+    const double chosen_noise = a.noise[static_cast<int>(choices.method)];
     if (choices.weighting == Weighting::POOLED &&
-        !std::isfinite(a.noise[static_cast<int>(choices.method)]))
+        !(std::isfinite(chosen_noise) && chosen_noise > 0.0))
         a.warnings.push_back(
-            "no curve's fit has a degree of freedom to pool the noise from: "
-            "the rates cannot be weighted (try --weights none)");
+            "no curve's fit measures the noise (none has a degree of freedom, or "
+            "every one is exact): the rates are weighted by their windows' times "
+            "alone, and the fit's own scatter sets the intervals' scale");
     std::vector<std::string> names;
     for (int c = 0; c < n; ++c) {
         auto at = std::find(names.begin(), names.end(), curves[c].group);

@@ -32,8 +32,12 @@ struct CurveRates {
     std::vector<int> used;              // the points' indices the rates are taken from
     std::vector<std::string> left_out;  // the curve's, with the ceiling's reads added
     InitialRate rates[RATE_METHODS];    // by RateMethod
-    double weight_error[RATE_METHODS];  // the standard error each is weighted by
-    double substrate[RATE_METHODS];     // S0 - consumed
+    // The standard error each is weighted by (NaN where the noise is unknown), and its weight,
+    // 1 / se^2, relative to the others': where no curve measures the noise, the windows' design
+    // alone, since the fit's own scatter sets the scale anyway.
+    double weight_error[RATE_METHODS];
+    double weight[RATE_METHODS];
+    double substrate[RATE_METHODS];  // S0 - consumed
     CurveTriage triage;
     int group = 0;
     bool in_fit = false;

@@ -42,7 +42,9 @@ void print_curves(const RatesReport& r, std::ostream& out) {
         const CurveRates& cr = a.curves[i];
         const InitialRate& rate = cr.rates[m];
         const double origin = c.time.empty() ? 0.0 : c.time.front();
-        const std::string v0 = rate.made ? g(rate.v0) + " ± " + g(cr.weight_error[m], 2) : "none";
+        // + 0.0: a rate of -0 reads 0.
+        const std::string v0 =
+            rate.made ? g(rate.v0 + 0.0) + " ± " + error_text(cr.weight_error[m]) : "none";
         const std::string window = rate.made ? g(origin + rate.from, 3) + " .. " +
                                                    g(origin + rate.to, 3) + " (" +
                                                    std::to_string(rate.points) + ")"
