@@ -206,6 +206,11 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
     if (a.ranked_groups == 0)
         a.total_aicc.assign(law_count, std::numeric_limits<double>::quiet_NaN());
     a.ranking = aicc_order(a.total_aicc);
+    for (const GroupFit& g : a.groups)
+        if (g.laws.front().made && !g.laws.front().converged)
+            a.warnings.push_back((g.name.empty() ? std::string("the") : g.name + ": the") +
+                                 " Michaelis-Menten fit stopped before it converged: its "
+                                 "constants are the best point found");
 
     std::vector<CurveTriage> verdicts;
     for (const CurveRates& r : a.curves)

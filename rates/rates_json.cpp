@@ -142,6 +142,7 @@ json laws_json(const RatesReport& report) {
             groups.push_back({{"name", text(g.name)},
                               {"n", fit.n},
                               {"sum_of_squares", number(fit.rss)},
+                              {"converged", fit.converged},
                               {"aicc", number(fit.aicc)},
                               {"note", text(fit.note)},
                               {"constants", constants_json(report, fit)}});

@@ -99,7 +99,7 @@ bool evaluate(const Problem& p, const Constraint& c, const std::vector<double>& 
 }
 
 struct Inner {
-    bool defined = false;
+    bool defined = false, converged = false;
     double rss = NaN, rate = NaN;
     std::vector<double> u;
     std::vector<int> edge;
@@ -115,7 +115,7 @@ Inner minimise(const Problem& p, const Constraint& c, std::vector<double> start)
     }
     Eigen::VectorXd r;
     if (free.empty()) {
-        in.defined = evaluate(p, c, {}, r, nullptr, in.rate);
+        in.defined = in.converged = evaluate(p, c, {}, r, nullptr, in.rate);
         in.rss = in.defined ? r.squaredNorm() : NaN;
         return in;
     }
@@ -130,6 +130,7 @@ Inner minimise(const Problem& p, const Constraint& c, std::vector<double> start)
     in.rss = in.defined ? r.squaredNorm() : NaN;
     in.u = fit.x;
     in.edge = fit.edge;
+    in.converged = fit.converged;
     return in;
 }
 
@@ -315,7 +316,7 @@ SecondaryFit fit_secondary(const SecondaryLaw& law, const std::vector<RatePoint>
     fit.at_limit[0] = first_order;
     fit.rss = best.rss;
     fit.made = true;
-    fit.converged = true;
+    fit.converged = best.converged;
     fit.aicc = aicc(fit.rss, fit.n, fit.k);
     if (!(best.rate > 0.0)) {
         fit.note = "no activity: no rate above 0 to fit";
