@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 COMPANIONS = ["velkor-report", "velkor-b-report", "velkor-pi-report", "velkor-ei-report",
-              "velkor-si-report", "velkor-compare", "velkor-import"]
+              "velkor-si-report", "velkor-compare", "velkor-import", "velkor-rates"]
 
 
 def run(path, *args):
