@@ -24,6 +24,7 @@
 #include "problem/records.h"
 #include "problem/verbose.h"
 #include "rates/rate_curves.h"
+#include "statistics/parallel.h"
 #include "rates/rates_figure.h"
 #include "rates/rates_json.h"
 #include "rates/rates_options.h"
@@ -201,7 +202,9 @@ int main(int argc, char** argv) {
     }
     if (!some_curve_has_two_points(report.curves))
         return fail(2, "no curve has two points to take a rate of");
-    report.analysis = analyse_rates(report.curves, options.choices, report.conc_unit);
+    RatesChoices choices = options.choices;
+    choices.threads = worker_count();
+    report.analysis = analyse_rates(report.curves, choices, report.conc_unit);
 
     const std::string& prefix = options.prefix;
     PendingFiles files;

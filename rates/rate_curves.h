@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "experiment/experiment_description.h"
-#include "experiment/measured_curves.h"
+#include "problem/measured_curves.h"
 #include "rates/point_selection.h"
 #include "rates/rate_curve.h"
 

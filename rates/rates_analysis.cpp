@@ -129,7 +129,7 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
     const int n = static_cast<int>(curves.size());
     a.curves.resize(n);
     const double ceiling = highest_signal(curves);
-    parallel_for(n, [&](int c) {
+    parallel_for(choices.threads, n, [&](int c) {
         leave_out_ceiling(curves[c], ceiling, a.curves[c]);
         take_rates(curves[c], choices, a.curves[c]);
     });
@@ -153,7 +153,7 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
         }
     }
     const TriageContext context{a.noise[0], ceiling};
-    parallel_for(n, [&](int c) { triage(curves[c], context, a.curves[c]); });
+    parallel_for(choices.threads, n, [&](int c) { triage(curves[c], context, a.curves[c]); });
 
     a.kcat = every_enzyme(curves);
     bool some_enzyme = false;
@@ -186,7 +186,7 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
                 a.groups[g].curves.push_back(c);
     }
     const int groups = static_cast<int>(a.groups.size());
-    parallel_for(groups * law_count, [&](int job) {
+    parallel_for(choices.threads, groups * law_count, [&](int job) {
         GroupFit& g = a.groups[job / law_count];
         const int law = job % law_count;
         g.laws[law] = fit_secondary(laws[law], points_of(curves, a, g.curves), a.kcat);

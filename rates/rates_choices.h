@@ -11,4 +11,5 @@ struct RatesChoices {
     RateMethod method = RateMethod::LINE;
     Weighting weighting = Weighting::POOLED;
     bool automatic = true;  // no window given: each method finds its own stretch
+    int threads = 1;        // the budget of threads the curves and the laws share
 };
