@@ -6,12 +6,6 @@
 
 #include "text/number_text.h"
 
-double aicc(double rss, int n, int k) {
-    if (n - k - 1 <= 0 || !(rss > 0.0) || !std::isfinite(rss))
-        return std::numeric_limits<double>::quiet_NaN();
-    return n * std::log(rss / n) + 2.0 * k + 2.0 * k * (k + 1) / (n - k - 1);
-}
-
 void rank(std::vector<LawFit>& fits) {
     for (LawFit& f : fits)
         f.aicc = aicc(f.sum_of_squares, f.n, f.k);

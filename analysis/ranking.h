@@ -15,6 +15,7 @@
 #include "analysis/answer.h"
 #include "checks/warning.h"
 #include "model/law.h"
+#include "statistics/information_criterion.h"
 
 // Below this delta two laws cannot be told apart; above DECISIVE the evidence is decisive.
 constexpr double INDISTINCT = 2.0;
@@ -38,9 +39,6 @@ struct LawFit {
     std::vector<Warning> warnings;  // the fit's own doubts
     Answer answer;                  // the fit as an answer: constants, specificity, units
 };
-
-// NaN where n - k - 1 <= 0 or RSS is no positive number.
-double aicc(double rss, int n, int k);
 
 // Sorts by AICc and fills delta and weight.
 void rank(std::vector<LawFit>& fits);

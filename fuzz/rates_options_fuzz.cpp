@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rate_curves.h"
 #include "formats/dataset.h"
-#include "rates/rate_curves.h"
 #include "rates/rates_options.h"
 
 namespace {
@@ -39,7 +39,8 @@ void check_options(const RatesOptions& o) {
     for (const CurveExclusion& e : o.exclusions) {
         if (e.curve.empty() || e.ranges.empty()) __builtin_trap();
         for (const auto& r : e.ranges)
-            if (r.first < 0 || r.first > r.second || r.second >= MOST_POINT_NUMBER) __builtin_trap();
+            if (r.first < 0 || r.first > r.second || r.second >= MOST_POINT_NUMBER)
+                __builtin_trap();
     }
     if (o.choices.automatic != (!o.window && !o.first)) __builtin_trap();
 }

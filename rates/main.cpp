@@ -18,18 +18,18 @@
 #include <optional>
 #include <sstream>
 
+#include "analysis/rate_curves.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
 #include "problem/parameter_file.h"
 #include "problem/records.h"
 #include "problem/verbose.h"
-#include "rates/rate_curves.h"
-#include "statistics/parallel.h"
 #include "rates/rates_figure.h"
 #include "rates/rates_json.h"
 #include "rates/rates_options.h"
 #include "rates/rates_summary.h"
 #include "rates/rates_table.h"
+#include "statistics/parallel.h"
 #include "text/number_text.h"
 #include "version/program_version.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rates/point_selection.h"
-#include "rates/rates_choices.h"
+#include "analysis/rates_choices.h"
+#include "initial_rates/point_selection.h"
 
 struct RatesOptions {
     std::string error;  // a reason to stop with exit status 2

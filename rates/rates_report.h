@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "rates/rate_curve.h"
-#include "rates/rates_analysis.h"
+#include "analysis/rates_analysis.h"
+#include "initial_rates/rate_curve.h"
 
 struct RatesReport {
     std::string program = "velkor-rates";

@@ -1,7 +1,7 @@
 // The triage on designs whose verdict is clear, each a curve made from Michaelis-Menten's
 // closed form with a fixed noise; the design's verdict on answers whose bounds say what to
 // measure next.
-#include "rates/curve_triage.h"
+#include "initial_rates/curve_triage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "rates/line_rate.h"
-#include "rates/log_rate.h"
-#include "rates/spline_rate.h"
+#include "initial_rates/line_rate.h"
+#include "initial_rates/log_rate.h"
+#include "initial_rates/spline_rate.h"
 #include "tests/support/michaelis_menten.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rate_curves.h"
 #include "formats/dataset.h"
-#include "rates/rate_curves.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The secondary fit of rates against the substrate: exact rates give the law's constants, the
 // limits of the data give one-sided bounds, a profile's ends lie on its level, and simulated
 // initial-rate plates with known truth are covered by the 95 % intervals.
-#include "rates/secondary_fit.h"
+#include "initial_rates/secondary_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "rates/line_rate.h"
+#include "initial_rates/line_rate.h"
 #include "tests/support/michaelis_menten.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "rates/spline_rate.h"
+#include "initial_rates/spline_rate.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rates/smoothing_spline.h"
+#include "initial_rates/smoothing_spline.h"
 
 InitialRate spline_rate(const std::vector<double>& t, const std::vector<double>& y) {
     InitialRate rate;

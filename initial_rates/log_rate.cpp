@@ -1,4 +1,4 @@
-#include "rates/log_rate.h"
+#include "initial_rates/log_rate.h"
 
 #include <algorithm>
 #include <boost/math/tools/minima.hpp>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "rates/small_least_squares.h"
+#include "initial_rates/small_least_squares.h"
 #include "statistics/residual_runs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rates/rates_choices.h"
+#include "analysis/rates_choices.h"
 
 const char* weighting_name(Weighting w) {
     switch (w) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "experiment/experiment_description.h"
+#include "initial_rates/point_selection.h"
+#include "initial_rates/rate_curve.h"
 #include "problem/measured_curves.h"
-#include "rates/point_selection.h"
-#include "rates/rate_curve.h"
 
 // Per curve: point 0 is left out where the import added it at S0 (no read), and so is a point
 // with no number. The signal is blank + factor x (the concentration measured: the substrate,

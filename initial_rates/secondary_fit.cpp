@@ -1,11 +1,11 @@
-#include "rates/secondary_fit.h"
+#include "initial_rates/secondary_fit.h"
 
 #include <algorithm>
 #include <boost/math/distributions/fisher_f.hpp>
 #include <cmath>
 #include <utility>
 
-#include "rates/small_least_squares.h"
+#include "initial_rates/small_least_squares.h"
 #include "statistics/profile_interval.h"
 #include "statistics/tolerances.h"
 
@@ -250,11 +250,6 @@ Eigen::MatrixXd natural_jacobian(const Problem& p, const std::vector<double>& x,
 }
 
 }  // namespace
-
-double aicc(double rss, int n, int k) {
-    if (n - k - 1 <= 0 || !(rss > 0.0) || !std::isfinite(rss)) return NaN;
-    return n * std::log(rss / n) + 2.0 * k + 2.0 * k * (k + 1) / (n - k - 1);
-}
 
 double SecondaryFit::rate(double s, double e) const {
     if (!made || law == nullptr) return NaN;

@@ -1,4 +1,4 @@
-#include "rates/point_selection.h"
+#include "initial_rates/point_selection.h"
 
 #include <algorithm>
 #include <cerrno>

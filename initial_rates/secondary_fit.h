@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "rates/secondary_laws.h"
+#include "initial_rates/secondary_laws.h"
+#include "statistics/information_criterion.h"
 #include "statistics/model_fit.h"
 
 struct RatePoint {
@@ -56,7 +57,3 @@ struct SecondaryFit {
 
 SecondaryFit fit_secondary(const SecondaryLaw& law, const std::vector<RatePoint>& points, bool kcat,
                            bool intervals = true);
-
-// n ln(RSS / n) + 2k + 2k(k + 1) / (n - k - 1), k the constants fitted (as velkor-compare
-// counts them); NaN where n <= k + 1 or RSS is not above 0.
-double aicc(double rss, int n, int k);

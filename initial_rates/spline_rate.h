@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "rates/initial_rate.h"
+#include "initial_rates/initial_rate.h"
 
 // t: times from point 0, rising; y: the substrate.
 InitialRate spline_rate(const std::vector<double>& t, const std::vector<double>& y);

@@ -1,4 +1,4 @@
-#include "rates/rate_curves.h"
+#include "analysis/rate_curves.h"
 
 #include <algorithm>
 #include <cmath>

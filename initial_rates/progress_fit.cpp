@@ -1,11 +1,11 @@
-#include "rates/progress_fit.h"
+#include "initial_rates/progress_fit.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "initial_rates/polynomial_fit.h"
+#include "initial_rates/small_least_squares.h"
 #include "model/michaelis_menten_curve.h"
-#include "rates/polynomial_fit.h"
-#include "rates/small_least_squares.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rates/initial_rate.h"
+#include "initial_rates/initial_rate.h"
 
 #include <cmath>
 #include <limits>

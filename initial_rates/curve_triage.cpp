@@ -1,11 +1,11 @@
-#include "rates/curve_triage.h"
+#include "initial_rates/curve_triage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "rates/polynomial_fit.h"
-#include "rates/smoothing_spline.h"
+#include "initial_rates/polynomial_fit.h"
+#include "initial_rates/smoothing_spline.h"
 #include "text/number_text.h"
 
 namespace {

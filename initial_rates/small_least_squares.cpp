@@ -1,4 +1,4 @@
-#include "rates/small_least_squares.h"
+#include "initial_rates/small_least_squares.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "rates/secondary_laws.h"
+#include "initial_rates/secondary_laws.h"
 
 #include <cmath>
 

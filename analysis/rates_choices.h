@@ -2,7 +2,7 @@
 // takes, how it weights them, and whether each method finds its own window.
 #pragma once
 
-#include "rates/initial_rate.h"
+#include "initial_rates/initial_rate.h"
 
 enum class Weighting { POOLED, OWN, NONE };
 const char* weighting_name(Weighting w);  // "pooled", "own", "none"

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "rates/curve_triage.h"
-#include "rates/initial_rate.h"
-#include "rates/rate_curve.h"
-#include "rates/rates_choices.h"
-#include "rates/secondary_fit.h"
+#include "analysis/rates_choices.h"
+#include "initial_rates/curve_triage.h"
+#include "initial_rates/initial_rate.h"
+#include "initial_rates/rate_curve.h"
+#include "initial_rates/secondary_fit.h"
 
 struct CurveRates {
     std::vector<int> used;              // the points' indices the rates are taken from

@@ -1,4 +1,4 @@
-#include "rates/smoothing_spline.h"
+#include "initial_rates/smoothing_spline.h"
 
 #include <algorithm>
 #include <boost/math/tools/minima.hpp>

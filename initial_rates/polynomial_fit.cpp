@@ -1,4 +1,4 @@
-#include "rates/polynomial_fit.h"
+#include "initial_rates/polynomial_fit.h"
 
 #include <cmath>
 #include <limits>

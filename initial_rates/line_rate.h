@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "rates/initial_rate.h"
+#include "initial_rates/initial_rate.h"
 
 // t: times from point 0, rising; y: the substrate. `automatic`: find the window among the
 // points; otherwise the line goes through all of them.

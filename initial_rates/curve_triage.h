@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "rates/progress_fit.h"
+#include "initial_rates/progress_fit.h"
 #include "statistics/model_fit.h"
 
 constexpr double ACTIVITY_T = 3.0;

@@ -1,13 +1,13 @@
-#include "rates/rates_analysis.h"
+#include "analysis/rates_analysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-#include "rates/line_rate.h"
-#include "rates/log_rate.h"
-#include "rates/spline_rate.h"
+#include "initial_rates/line_rate.h"
+#include "initial_rates/log_rate.h"
+#include "initial_rates/spline_rate.h"
 #include "statistics/parallel.h"
 
 namespace {

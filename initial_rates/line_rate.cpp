@@ -1,4 +1,4 @@
-#include "rates/line_rate.h"
+#include "initial_rates/line_rate.h"
 
 #include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "rates/polynomial_fit.h"
+#include "initial_rates/polynomial_fit.h"
 #include "statistics/residual_runs.h"
 
 namespace {
