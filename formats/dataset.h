@@ -77,6 +77,9 @@ struct Dataset {
     std::vector<std::string> curves_left_out;
     std::vector<std::string> columns;
     std::string format;  // the layout recognised, for people: "EnzymeML v2 document", ...
+    // Parts of the source not read, as ranges of its lines: {"lines 27–28", "the reduced data
+    // of plate 'Kinetics' (a value per well)"}.
+    std::vector<LeftOut> regions_left_out;
 };
 
 }  // namespace formats

@@ -142,7 +142,8 @@ std::optional<Unit> signal_unit(const TableOptions& options,
 }
 
 Dataset read_wide_table(const Table& table, const TableOptions& options) {
-    Dataset set{table.source, "table", "", {}, table.notes, {}, table.header, table.format};
+    Dataset set{table.source, "table",      "",           {},           table.notes,
+                {},           table.header, table.format, table.regions};
     const std::size_t time_column = time_column_of(table);
     Unit time_unit;
     const std::vector<double> times = read_times(table, time_column, options, time_unit);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "formats/place_ranges.h"
 #include "import/parameter_text.h"
 
 namespace velkor_import {
@@ -17,7 +18,7 @@ std::string padded(std::string text, std::size_t width) {
     return text + " ";
 }
 
-// "NAME: 3 points (empty cell): line 12, line 13, line 40", one line per reason.
+// "NAME: 3 points (empty cell): lines 12–13, line 40", one line per reason.
 std::string left_out_lines(const std::string& name, const std::vector<formats::LeftOut>& points) {
     std::vector<std::string> reasons;
     for (const formats::LeftOut& p : points)
@@ -25,12 +26,12 @@ std::string left_out_lines(const std::string& name, const std::vector<formats::L
             reasons.push_back(p.reason);
     std::string text;
     for (const std::string& reason : reasons) {
-        std::string where;
-        int count = 0;
+        std::vector<std::string> where;
         for (const formats::LeftOut& p : points)
-            if (p.reason == reason) where += (count++ ? ", " : "") + p.where;
-        text += "  " + name + ": " + std::to_string(count) +
-                (count == 1 ? " point (" : " points (") + reason + "): " + where + "\n";
+            if (p.reason == reason) where.push_back(p.where);
+        text += "  " + name + ": " + std::to_string(where.size()) +
+                (where.size() == 1 ? " point (" : " points (") + reason +
+                "): " + formats::places_text(where) + "\n";
     }
     return text;
 }
@@ -93,6 +94,8 @@ std::string import_summary(const formats::Dataset& set, const Problem& problem,
             formats::brief_number(problem.largest_shift) + " " + problem.time.name +
             (problem.largest_shift_at.empty() ? "" : " (" + problem.largest_shift_at + ")") + "\n";
     std::string left;
+    for (const formats::LeftOut& region : set.regions_left_out)
+        left += "  " + region.where + ": " + region.reason + "\n";
     for (const ProblemCurve& c : problem.curves)
         left += left_out_lines(c.file, c.left_out);
     for (const std::string& c : problem.curves_left_out)
