@@ -36,6 +36,23 @@ std::string left_out_lines(const std::string& name, const std::vector<formats::L
     return text;
 }
 
+// The reads velkor's grid will not reach, curve by curve: from the first it cannot meet on.
+std::string unreached_lines(const Problem& problem) {
+    std::string text;
+    for (const ProblemCurve& c : problem.curves) {
+        if (c.velkor_reached >= c.points.size()) continue;
+        std::vector<std::string> where;
+        for (std::size_t i = c.velkor_reached; i < c.points.size(); ++i)
+            where.push_back(formats::place_text(c.places, c.points[i].place));
+        text += "  " + c.file + ": " + formats::places_text(where) + " (" + where.front() + ": " +
+                c.unreached_why + ")\n";
+    }
+    return text.empty() ? ""
+                        : "reads velkor will not reach (the companions' exact curves compare "
+                          "them):\n" +
+                              text;
+}
+
 std::string source_units(const Problem& problem) {
     std::set<std::string> conc, time;
     for (const ProblemCurve& c : problem.curves)
@@ -101,6 +118,7 @@ std::string import_summary(const formats::Dataset& set, const Problem& problem,
     for (const std::string& c : problem.curves_left_out)
         left += "  curve " + c + "\n";
     text += left.empty() ? "left out: nothing\n" : "left out:\n" + left;
+    text += unreached_lines(problem);
     int not_compared = 0;
     for (const ProblemCurve& c : problem.curves)
         for (std::size_t i = 1; i < c.points.size(); ++i)

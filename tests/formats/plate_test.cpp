@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/curve_selection.h"
+#include "formats/place_ranges.h"
 #include "formats/plate_layout.h"
 #include "formats/plate_wells.h"
 #include "formats/table_reader.h"
@@ -92,8 +93,41 @@ TEST(PlateTextExports, SoftMaxPlateFormatGridsBecomeWellColumns) {
     EXPECT_EQ(set.curves[2].points[1].time, 20.0);
     EXPECT_EQ(set.curves[2].points[1].place, 8);  // the line the value is on
     EXPECT_EQ(set.curves[3].left_out.size(), 2u);
-    EXPECT_NE(notes_of(set).find("a grid without a time (reduced data), not read"),
-              std::string::npos);
+    ASSERT_EQ(set.regions_left_out.size(), 1u);
+    EXPECT_EQ(set.regions_left_out[0].where, "lines 10\u201311");
+    EXPECT_EQ(set.regions_left_out[0].reason,
+              "the reduced-data grid of plate 'P' (a grid without a time)");
+    // The same grid printed straight after the last read (no empty line), as the Plate: line's
+    // two rows say, and a Group: block of results after the plate: both listed, not read.
+    std::string attached = text;
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        attached.replace(attached.find(from), from.size(), to);
+    };
+    swap("\t\t\r\n\t\t1", "\t\t1");
+    swap("##BLOCKS= 1", "##BLOCKS= 2");
+    swap("\t1\t2\t4\t\r\n", "\t1\t2\t4\t1\t2\r\n");
+    attached += "Group:\tRates\t1\r\nSample\tWells\tMeanValue\r\nS1\tA1\t-1,2\r\n~End\r\n";
+    const formats::Dataset joined = read(attached, [] {
+        formats::TableOptions o;
+        o.conc_unit = formats::concentration_unit("mM");
+        return o;
+    }());
+    ASSERT_EQ(joined.curves.size(), 4u);
+    EXPECT_EQ(joined.curves[0].points.size(), 2u);
+    ASSERT_EQ(joined.regions_left_out.size(), 2u);
+    EXPECT_EQ(joined.regions_left_out[0].where, "lines 9\u201310");
+    EXPECT_EQ(joined.regions_left_out[0].reason, "the reduced-data grid of plate 'P'");
+    EXPECT_EQ(joined.regions_left_out[1].where, "lines 13\u201316");
+    EXPECT_EQ(joined.regions_left_out[1].reason, "Group: 'Rates' (a table of results)");
+}
+
+TEST(PlaceRanges, ConsecutivePlacesRunTogether) {
+    EXPECT_EQ(formats::places_text({"line 12", "line 13", "line 40", "added", "row 7", "row 8",
+                                    "data/m0.csv line 3", "line 999", "line 1000", "line 8711"}),
+              "lines 12\u201313, line 40, added, rows 7\u20138, data/m0.csv line 3, lines "
+              "999\u20131,000, line 8,711");
+    EXPECT_EQ(formats::place_range("line", 12, 8711), "lines 12\u20138,711");
+    EXPECT_EQ(formats::grouped_number(1234567), "1,234,567");
 }
 
 TEST(PlateTextExports, MarsTableViewTurnedIntoAColumnPerWell) {
