@@ -63,9 +63,12 @@ std::string step_slope(const FreeFit& fit, const formats::Unit&) {
 
 // The next finer of h, min, s.
 bool finer_unit(const formats::Unit& unit, formats::Unit& finer) {
-    if (unit.factor > 60.0) finer = *formats::time_unit("min");
-    else if (unit.factor > 1.0) finer = *formats::time_unit("s");
-    else return false;
+    if (unit.factor > 60.0)
+        finer = *formats::time_unit("min");
+    else if (unit.factor > 1.0)
+        finer = *formats::time_unit("s");
+    else
+        return false;
     return true;
 }
 
@@ -134,8 +137,9 @@ ImportResult finish_import(formats::Dataset set, const ImportOptions& options,
     formats::Unit finer;
     while (!options.build.time_unit && !stable_step(r.fit, r.problem.time) &&
            finer_unit(r.problem.time, finer)) {
-        const std::string why = "time unit " + r.problem.time.name + " too coarse for velkor: " +
-                                step_slope(r.fit, r.problem.time) + ", so " + finer.name;
+        const std::string why = "time unit " + r.problem.time.name +
+                                " too coarse for velkor: " + step_slope(r.fit, r.problem.time) +
+                                ", so " + finer.name;
         BuildOptions build = options.build;
         build.time_unit = finer;
         build.time_unit_reason = "chosen for velkor's step";

@@ -103,6 +103,8 @@ std::string import_summary(const formats::Dataset& set, const Problem& problem,
         text += "\n";
         if (!c.origin.empty()) text += "    " + c.origin + "\n";
         if (!c.s0_warning.empty()) text += "    " + c.s0_warning + "\n";
+        for (const std::string& w : c.warnings)
+            text += "    " + w + "\n";
     }
     text += source_units(problem);
     for (const std::string& line : problem.time_choice)

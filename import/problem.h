@@ -56,6 +56,8 @@ struct ProblemCurve {
     std::optional<double> enzyme;        // in the problem's concentration unit
     std::string well;
     std::vector<std::pair<std::string, std::string>> labels;
+    std::vector<formats::NamedAmount> amounts;
+    std::vector<std::string> warnings;  // the reader's, said under the curve
 };
 
 struct Problem {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/curve_selection.h"
 #include "import/time_grid.h"
 
 namespace velkor_import {
@@ -66,6 +67,34 @@ std::string check_first_sample(const formats::SourceCurve& source, const std::st
            (ratio > 1 ? "above" : "below") + " " + nominal + ": " + advice;
 }
 
+// A substrate's course falls: one that rises all along (its straight line climbs beyond the
+// noise, and its last quarter lies above its first) is a product's, or a signal that grows as
+// the substrate goes. Refused, naming the option that says so.
+void refuse_rising_substrate(const formats::SourceCurve& source, const std::string& set_source,
+                             const std::vector<formats::SourcePoint>& points) {
+    if (source.measured != formats::Measured::SUBSTRATE || points.size() < formats::FLAT_MIN_POINTS)
+        return;
+    const formats::SlopeFit fit = formats::line_slope(points);
+    if (!(fit.slope > formats::FLAT_SLOPE_SIGMAS * fit.standard_error)) return;
+    const std::size_t quarter = std::max<std::size_t>(1, points.size() / 4);
+    double first = 0, last = 0;
+    for (std::size_t i = 0; i < quarter; ++i)
+        first += points[i].value / quarter, last += points[points.size() - 1 - i].value / quarter;
+    if (!(last > first)) return;
+    const std::string unit = source.conc.name + "/" + source.time.name;
+    throw formats::InputError(
+        set_source + ": '" + source.name + "': its values rise all along, from " +
+        formats::brief_number(points.front().value) + " to " +
+        formats::brief_number(points.back().value) + " " + source.conc.name + " (slope " +
+        formats::brief_number(fit.slope) + " +- " + formats::brief_number(fit.standard_error) +
+        " " + unit + "), where a substrate's fall: " +
+        (source.species_id.empty()
+             ? "if the wells hold a product's course, give --measured product (S0 from the "
+               "header, the layout or --s0)"
+             : "the document's reactions consume species '" + source.species_id +
+                   "': name the substrate with --species"));
+}
+
 // Sorted by time; of equal times the first in the file stays.
 std::vector<formats::SourcePoint> sorted_points(const formats::SourceCurve& source,
                                                 std::vector<formats::LeftOut>& left_out) {
@@ -100,6 +129,7 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
         why = "no point read";
         return false;
     }
+    refuse_rising_substrate(source, set_source, points);
     if (source.measured == formats::Measured::PRODUCT) {
         // velkor fits the substrate: a product's course is written as S0 - P / n, which only
         // the nominal S0 makes from it.
@@ -193,6 +223,8 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
         curve.blank = source.blank;
         curve.well = source.well;
         curve.labels = source.labels;
+        curve.amounts = source.amounts;
+        curve.warnings = source.warnings;
         if (source.enzyme && source.enzyme_unit.known())
             curve.enzyme = formats::convert(*source.enzyme, source.enzyme_unit, problem.conc);
         std::string why;
