@@ -171,6 +171,9 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
 
 void apply_layout(const PlateLayout& layout, Dataset& set,
                   const std::function<bool(const SourceCurve&)>& chosen) {
+    // Wells the layout names that the data lack (an empty edge of the plate, a well never
+    // read) are said at once; a layout naming none of the data's is another plate's.
+    std::vector<std::string> missing;
     for (const LayoutEntry& e : layout.entries) {
         bool found = false;
         for (const std::string& column : set.columns)
@@ -178,10 +181,17 @@ void apply_layout(const PlateLayout& layout, Dataset& set,
                     trimmed(column) == e.name;
         for (const SourceCurve& c : set.curves)
             found = found || (!e.well.empty() && c.well == e.well) || column_or_name(c) == e.name;
-        if (!found)
-            throw InputError(layout.source + ":" + std::to_string(e.line) + ": well '" +
-                             printable(e.name) + "' is not a column of " + set.source);
+        if (!found) missing.push_back(e.well.empty() ? e.name : e.well);
     }
+    if (missing.size() == layout.entries.size())
+        throw InputError(layout.source + ": none of its " + std::to_string(missing.size()) +
+                         " wells (" + printable(wells_text(missing)) + ") is a column of " +
+                         set.source);
+    if (!missing.empty())
+        set.notes.push_back("layout " + layout.source + ": " + std::to_string(missing.size()) +
+                            (missing.size() == 1 ? " well" : " wells") + " not in " + set.source +
+                            ", no curve for " + (missing.size() == 1 ? "it" : "them") + ": " +
+                            wells_text(missing));
     std::vector<SourceCurve> kept;
     for (SourceCurve& curve : set.curves) {
         const LayoutEntry* e = layout.find(curve.well, column_or_name(curve));

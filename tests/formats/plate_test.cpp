@@ -187,10 +187,15 @@ TEST(PlateLayout, GivesS0EnzymeWhatWasMeasuredAndLabels) {
     EXPECT_EQ(set.curves[1].labels,
               (std::vector<std::pair<std::string, std::string>>{{"group", "ctl"}, {"day", "2"}}));
     EXPECT_EQ(set.curves_left_out, std::vector<std::string>{"'A3': not in the layout layout.csv"});
-    // A well the data lack is refused; a file without a header takes the layout's names.
+    // Wells the data lack are said together; a layout of none of the data's wells is refused;
+    // a file without a header takes the layout's names.
     formats::Dataset small = read("Time (s),A1\n0,1\n5,0.9\n", options);
-    EXPECT_EQ(message_of([&] { formats::apply_layout(layout, small, nullptr); }),
-              "layout.csv:3: well 'A2' is not a column of t.csv");
+    formats::apply_layout(layout, small, nullptr);
+    EXPECT_EQ(small.notes[small.notes.size() - 2],
+              "layout layout.csv: 2 wells not in t.csv, no curve for them: A2, B1");
+    formats::Dataset other = read("Time (s),C1\n0,1\n5,0.9\n", options);
+    EXPECT_EQ(message_of([&] { formats::apply_layout(layout, other, nullptr); }),
+              "layout.csv: none of its 3 wells (A1\u2013A2, B1) is a column of t.csv");
     options.time_unit = formats::time_unit("s");
     const formats::Dataset bare = read("0,49,0,0\n5,45,8,0\n", options);
     EXPECT_EQ(bare.curves[1].name, "A2");
