@@ -462,8 +462,8 @@ std::string clock_text(double days, bool elapsed) {
     return out;
 }
 
-Table read_workbook_table(const std::string& bytes, const std::string& source,
-                          const TableOptions& options) {
+WorkbookSheets read_workbook_sheets(const std::string& bytes, const std::string& source,
+                                    const std::string& sheet, bool every) {
     const ZipArchive zip(bytes, source);
     const std::string workbook = workbook_part(zip, source);
     pugi::xml_document book;
@@ -475,20 +475,16 @@ Table read_workbook_table(const std::string& bytes, const std::string& source,
     const auto rels = relationships(zip, workbook, source);
     const std::vector<pugi::xml_node> sheets = children_named(child_named(root, "sheets"), "sheet");
     if (sheets.empty()) throw InputError(source + ": " + workbook + ": a workbook without sheets");
-    const pugi::xml_node* chosen = &sheets[0];
+    std::vector<const pugi::xml_node*> chosen;
     std::string names;
     for (const pugi::xml_node& s : sheets) {
         names += (names.empty() ? "'" : ", '") + printable(attribute(s, "name")) + "'";
-        if (!options.sheet.empty() && attribute(s, "name") == options.sheet) chosen = &s;
+        const bool wanted = sheet.empty() ? every || chosen.empty()
+                                          : chosen.empty() && attribute(s, "name") == sheet;
+        if (wanted) chosen.push_back(&s);
     }
-    if (!options.sheet.empty() && attribute(*chosen, "name") != options.sheet)
-        throw InputError(source + ": no sheet '" + printable(options.sheet) +
-                         "'; its sheets: " + names);
-    const std::string name = attribute(*chosen, "name");
-    const auto rel = rels.find(attribute(*chosen, "id"));
-    if (rel == rels.end())
-        throw InputError(source + ": sheet '" + printable(name) + "' has no part in " +
-                         rels_of(workbook));
+    if (chosen.empty())
+        throw InputError(source + ": no sheet '" + printable(sheet) + "'; its sheets: " + names);
     std::string strings_part, styles_part;
     for (const auto& [id, r] : rels) {
         if (ends_with(r.first, "/sharedStrings")) strings_part = r.second;
@@ -496,17 +492,36 @@ Table read_workbook_table(const std::string& bytes, const std::string& source,
     }
     const std::vector<std::string> strings = shared_strings(zip, strings_part, source);
     const std::vector<CellFormat> styles = cell_styles(zip, styles_part, source);
-    const std::string where = source + " (sheet '" + printable(name) + "')";
-    const SheetContext context{strings, styles, date1904, where};
+    WorkbookSheets out;
+    out.count = sheets.size();
+    for (const pugi::xml_node* s : chosen) {
+        const std::string name = attribute(*s, "name");
+        const auto rel = rels.find(attribute(*s, "id"));
+        if (rel == rels.end())
+            throw InputError(source + ": sheet '" + printable(name) + "' has no part in " +
+                             rels_of(workbook));
+        const std::string where = source + " (sheet '" + printable(name) + "')";
+        const SheetContext context{strings, styles, date1904, where};
+        out.sheets.push_back({name, where, sheet_records(zip.read(rel->second.second), context)});
+    }
+    return out;
+}
+
+Table read_workbook_table(const std::string& bytes, const std::string& source,
+                          const TableOptions& options) {
+    WorkbookSheets book = read_workbook_sheets(bytes, source, options.sheet, false);
+    WorkbookSheet& sheet = book.sheets.front();
+    const std::string& name = sheet.name;
+    const std::string where = sheet.where;
     TableText text;
     text.source = where;
-    text.records = sheet_records(zip.read(rel->second.second), context);
+    text.records = std::move(sheet.records);
     text.places = "row";
     const std::string which =
         "workbook, sheet '" + name + "'" +
-        (sheets.size() > 1 ? " (" + std::string(options.sheet.empty() ? "the first" : "--sheet") +
-                                 " of " + std::to_string(sheets.size()) + ")"
-                           : "");
+        (book.count > 1 ? " (" + std::string(options.sheet.empty() ? "the first" : "--sheet") +
+                              " of " + std::to_string(book.count) + ")"
+                        : "");
     Table table;
     const std::vector<Record>& cells = text.records;
     std::string maker;

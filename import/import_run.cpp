@@ -79,9 +79,11 @@ formats::Dataset read_source(const std::string& bytes, const ImportOptions& opti
     check_options_fit(sniffed.kind, options);
     std::optional<formats::PlateLayout> layout;
     formats::TableOptions table = options.table;
+    if (!options.layout_sheet.empty() && options.layout.empty())
+        throw UsageError("--layout-sheet names a sheet of the --layout workbook: give --layout");
     if (!options.layout.empty()) {
         layout = formats::read_plate_layout(options.layout_bytes, options.layout,
-                                            options.table.conc_unit);
+                                            options.table.conc_unit, options.layout_sheet);
         table.layout = &*layout;
     }
     const formats::CurveChoice choice = formats::parse_curve_choice(options.wells, options.exclude);
