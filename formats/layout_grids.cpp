@@ -27,7 +27,8 @@ const std::string& cell(const Record& r, std::size_t c) {
 // The plate columns 1, 2, ... N from field c + 1 on, N >= MIN_GRID_COLUMNS; 0 when none.
 std::size_t numbers_from(const Record& r, std::size_t c) {
     std::size_t n = 0;
-    while (trimmed(cell(r, c + 1 + n)) == std::to_string(n + 1))
+    // Numbers as a sheet stores them: "1", or "1.0" from some writers.
+    while (parse_number(cell(r, c + 1 + n), false) == static_cast<double>(n + 1))
         ++n;
     return n >= MIN_GRID_COLUMNS ? n : 0;
 }

@@ -187,8 +187,7 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
             parts.push_back({s.where, s.name, std::move(s.records), false});
     } else if (sniffed.kind == SourceKind::text) {
         if (!sheet.empty())
-            throw InputError("--layout-sheet: " + source + " is not a workbook but " +
-                             kind_name(sniffed.kind) + " text");
+            throw InputError("--layout-sheet: " + source + " is text, not a workbook");
         require_text(sniffed.decoded.text, source);
         char separator = sniff_separator(sniffed.decoded.text);
         if (!separator) separator = ',';
@@ -204,6 +203,20 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
                                      parts.front().decimal_comma);
     layout.source = source;
     return layout;
+}
+
+std::optional<PlateLayout> well_assignment_layout(const std::string& bytes,
+                                                  const std::string& source,
+                                                  const std::optional<Unit>& conc_unit) {
+    WorkbookSheets book = read_workbook_sheets(bytes, source, "", true);
+    for (WorkbookSheet& s : book.sheets) {
+        if (lower_case(trimmed(s.name)) != "well assignment") continue;
+        auto layout =
+            read_layout_grids({{s.where, s.name, std::move(s.records), false}}, s.where, conc_unit);
+        if (layout) layout->description += " (the workbook's own plate map)";
+        return layout;
+    }
+    return std::nullopt;
 }
 
 void apply_layout(const PlateLayout& layout, Dataset& set,

@@ -59,6 +59,12 @@ struct PlateLayout {
 PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
                               const std::optional<Unit>& conc_unit, const std::string& sheet = "");
 
+// A workbook's own plate map: its sheet named "Well assignment" (as Magellan writes it),
+// read as grids; nullopt when it has none.
+std::optional<PlateLayout> well_assignment_layout(const std::string& bytes,
+                                                  const std::string& source,
+                                                  const std::optional<Unit>& conc_unit);
+
 // What a layout's column (or grid) holds, by its header (or title).
 enum class LayoutRole { well, s0, enzyme, measured, label };
 LayoutRole layout_role(const std::string& header);

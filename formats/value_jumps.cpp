@@ -31,18 +31,16 @@ std::vector<std::string> value_jumps(const Table& table, std::size_t column) {
             reads.push_back(
                 {*v, line_of(row, column), column < row.formats.size() ? row.formats[column] : ""});
     if (reads.size() < 2) return {};
-    std::vector<double> magnitudes;
+    double largest = 0.0;
     for (const Read& r : reads)
-        magnitudes.push_back(std::fabs(r.value));
-    std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2,
-                     magnitudes.end());
-    const double floor = JUMP_FLOOR * magnitudes[magnitudes.size() / 2];
+        largest = std::max(largest, std::fabs(r.value));
+    const double floor = JUMP_FLOOR * largest;
     std::vector<std::string> found;
     for (std::size_t i = 1; i < reads.size(); ++i) {
         const Read &a = reads[i - 1], &b = reads[i];
         const double small = std::min(std::fabs(a.value), std::fabs(b.value));
         const double large = std::max(std::fabs(a.value), std::fabs(b.value));
-        if (!(small > 0.0) || small < floor) continue;
+        if (!(small > 0.0) || large < floor) continue;
         const double ratio = large / small;
         if (ratio < JUMP_RATIO / JUMP_SPREAD || ratio > JUMP_RATIO * JUMP_SPREAD) continue;
         const bool up = std::fabs(b.value) > std::fabs(a.value);

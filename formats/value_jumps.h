@@ -13,11 +13,11 @@
 namespace formats {
 
 // A jump is a ratio within a factor of JUMP_SPREAD of 1000 (either way) between two
-// consecutive values, the smaller at least JUMP_FLOOR of the column's median magnitude (noise
-// around 0 makes any ratio).
+// consecutive values, the larger at least JUMP_FLOOR of the column's largest magnitude: noise
+// around 0 makes any ratio, and a course that ends near 0 ends there.
 constexpr double JUMP_RATIO = 1000.0;
 constexpr double JUMP_SPREAD = 3.16;  // half a decade
-constexpr double JUMP_FLOOR = 0.01;
+constexpr double JUMP_FLOOR = 0.1;
 
 // "row 27: 1044 after 1.041 (row 26), about 1000 times it (row 26 a number formatted '0.000',
 // row 27 text): a decimal point read as a thousands separator? check the cells", one per jump.

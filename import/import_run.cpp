@@ -85,6 +85,11 @@ formats::Dataset read_source(const std::string& bytes, const ImportOptions& opti
         layout = formats::read_plate_layout(options.layout_bytes, options.layout,
                                             options.table.conc_unit, options.layout_sheet);
         table.layout = &*layout;
+    } else if (sniffed.kind == SourceKind::workbook) {
+        // A workbook that holds its plate map (Magellan's "Well assignment" sheet) needs no
+        // --layout.
+        layout = formats::well_assignment_layout(bytes, options.source, options.table.conc_unit);
+        if (layout) table.layout = &*layout;
     }
     const formats::CurveChoice choice = formats::parse_curve_choice(options.wells, options.exclude);
     formats::Dataset set;

@@ -52,6 +52,10 @@ std::string check_first_sample(const formats::SourceCurve& source, const std::st
                    " as S0 - P / n: a reaction far along by the first read, or a "
                    "blank left in the signal (--baseline fits one per curve); " +
                    advice;
+        // A value a thousand times its neighbour explains the gap better than any factor.
+        if (!source.warnings.empty())
+            throw formats::InputError(set_source + ": '" + source.name + "': " + sample + how +
+                                      ": " + source.warnings.front());
         throw formats::InputError(set_source + ": '" + source.name + "': " + sample + how + ": " +
                                   (source.signal_factor
                                        ? advice
@@ -82,12 +86,16 @@ void refuse_rising_substrate(const formats::SourceCurve& source, const std::stri
         first += points[i].value / quarter, last += points[points.size() - 1 - i].value / quarter;
     if (!(last > first)) return;
     const std::string unit = source.conc.name + "/" + source.time.name;
+    // Rounding left by a blank's subtraction (-4e-16) reads as the 0 it is.
+    const double scale = std::max(std::fabs(points.front().value), std::fabs(points.back().value));
+    const auto shown = [&](double v) {
+        return formats::brief_number(std::fabs(v) < 1e-12 * scale ? 0.0 : v);
+    };
     throw formats::InputError(
         set_source + ": '" + source.name + "': its values rise all along, from " +
-        formats::brief_number(points.front().value) + " to " +
-        formats::brief_number(points.back().value) + " " + source.conc.name + " (slope " +
-        formats::brief_number(fit.slope) + " +- " + formats::brief_number(fit.standard_error) +
-        " " + unit + "), where a substrate's fall: " +
+        shown(points.front().value) + " to " + shown(points.back().value) + " " + source.conc.name +
+        " (slope " + formats::brief_number(fit.slope) + " +- " +
+        formats::brief_number(fit.standard_error) + " " + unit + "), where a substrate's fall: " +
         (source.species_id.empty()
              ? "if the wells hold a product's course, give --measured product (S0 from the "
                "header, the layout or --s0)"

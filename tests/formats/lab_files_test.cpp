@@ -353,11 +353,13 @@ TEST(ValueChecks, ThousandfoldJumpsSaidAndARisingSubstrateRefused) {
                   "row 5: 0.7 after 1044 (row 4), about a thousandth of it (row 4 text, row 5 "
                   "a number formatted 'General'): a decimal point read as a thousands "
                   "separator? check the cells"}));
-    // 0.001 beside 1 is no jump: 0.001 is under a hundredth of the column's median magnitude.
+    // Noise near 0 at the end of a course is no jump: 3e-4 after 3e-7 lies far below the
+    // column's largest value, 1.
     formats::TableOptions mm;
-    EXPECT_TRUE(formats::read_table("Time (s),A1 (1 mM)\n0,1\n5,0.8\n10,0.001\n", "t.csv", mm)
-                    .curves[0]
-                    .warnings.empty());
+    EXPECT_TRUE(
+        formats::read_table("Time (s),A1 (1 mM)\n0,1\n5,0.1\n10,3e-7\n15,3e-4\n", "t.csv", mm)
+            .curves[0]
+            .warnings.empty());
     // A "substrate" that climbs from 0.05 to 0.9: a product's course.
     formats::SourceCurve rising;
     rising.name = "A1 (50 uM)";
