@@ -115,7 +115,8 @@ class Routes {
                     else if (more_direct(found, *same))
                         *same = found;
                 }
-        for (const auto& [carrier, m] : *step.out) {
+        for (const auto& out : *step.out) {
+            const std::string& carrier = out.first;
             if (!form(carrier) || barred.count(carrier)) continue;
             barred.insert(carrier);
             for (const Step& next : steps_)

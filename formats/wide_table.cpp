@@ -78,9 +78,9 @@ ColumnS0 column_s0(const Table& table, std::size_t column, const TableOptions& o
                     "row '" + table.s0_label + "'", read_header_text(header, table.decimal_comma)};
     }
     const auto whole = parse_concentration(header, table.decimal_comma);
-    if (whole) return {whole, "header"};
+    if (whole) return {whole, "header", {}};
     const auto in_label = parse_concentration(split_label(header).unit, table.decimal_comma);
-    if (in_label) return {in_label, "header"};
+    if (in_label) return {in_label, "header", {}};
     HeaderText text = read_header_text(header, table.decimal_comma);
     if (text.s0) return {text.s0, "header", text};
     return {std::nullopt, "", text};
