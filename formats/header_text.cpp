@@ -101,13 +101,21 @@ HeaderText read_header_text(std::string_view header, bool decimal_comma) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         const auto value = parse_number(t[i], decimal_comma);
         if (value && i + 1 < t.size() && amount_unit(t[i + 1])) {
+            // The amount's name: the words just before it that hold no digit ("sodium
+            // azide"); a word such as "Smp2" before them is the well's label, not the name.
             bool substrate = false;
+            std::size_t first = pending.size();
+            while (first > 0 &&
+                   (pending[first - 1].find_first_of("0123456789") == std::string::npos ||
+                    substrate_word(pending[first - 1])))
+                --first;
+            words.insert(words.end(), pending.begin(), pending.begin() + first);
             std::string name;
-            for (const std::string& w : pending) {
-                if (substrate_word(w)) {
+            for (std::size_t k = first; k < pending.size(); ++k) {
+                if (substrate_word(pending[k])) {
                     substrate = true;
                 } else {
-                    name += (name.empty() ? "" : " ") + w;
+                    name += (name.empty() ? "" : " ") + pending[k];
                 }
             }
             found.push_back(
@@ -120,7 +128,7 @@ HeaderText read_header_text(std::string_view header, bool decimal_comma) {
         if (canonical_well(t[i])) continue;
         pending.push_back(t[i]);
     }
-    words = pending;
+    words.insert(words.end(), pending.begin(), pending.end());
     HeaderText out;
     std::optional<std::size_t> s0;
     std::size_t molar = 0;

@@ -11,8 +11,9 @@ namespace formats {
 
 namespace {
 
-constexpr std::size_t MIN_GRID_COLUMNS = 3;  // a 6-well plate's 2 x 3
-constexpr std::size_t MAX_GRID_ROWS = 32;    // a 1536-well plate's A-AF
+constexpr std::size_t MIN_GRID_COLUMNS = 3;   // a 6-well plate's 2 x 3
+constexpr std::size_t MAX_GRID_COLUMNS = 48;  // a 1536-well plate's 32 x 48
+constexpr std::size_t MAX_GRID_ROWS = 32;     // a 1536-well plate's A-AF
 
 std::string row_name(std::size_t r) {
     return r < 26 ? std::string(1, static_cast<char>('A' + r))
@@ -28,9 +29,10 @@ const std::string& cell(const Record& r, std::size_t c) {
 std::size_t numbers_from(const Record& r, std::size_t c) {
     std::size_t n = 0;
     // Numbers as a sheet stores them: "1", or "1.0" from some writers.
-    while (parse_number(cell(r, c + 1 + n), false) == static_cast<double>(n + 1))
+    while (n <= MAX_GRID_COLUMNS &&
+           parse_number(cell(r, c + 1 + n), false) == static_cast<double>(n + 1))
         ++n;
-    return n >= MIN_GRID_COLUMNS ? n : 0;
+    return n >= MIN_GRID_COLUMNS && n <= MAX_GRID_COLUMNS ? n : 0;
 }
 
 // A title naming the wells' contents rather than a field: its cells are free text.

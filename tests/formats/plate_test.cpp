@@ -272,3 +272,45 @@ TEST(ProblemBuilder, AFirstSampleFarFromTheNominalS0IsASignal) {
               "P / n: a reaction far along by the first read, or a blank left in the signal "
               "(--baseline fits one per curve); check the signal's factor and its blank");
 }
+
+// Plate maps as grids: the title in the corner or above it, units from the title or the cell,
+// a free-text grid of what the wells hold, 16 x 24 for 384 wells, one grid per field.
+TEST(PlateLayout, GridsOneFieldEach) {
+    std::string text =
+        "S0 (uM),1,2,3\nA,25,0.05 mM,\nB,,100,\n\nmeasured\n,1,2,3\nA,,product 2\n"
+        "\nWell assignment\n,1,2,3\nA,Smp1,Smp2 inhibitor 5 mg/ml,Blank\n";
+    const formats::PlateLayout layout = formats::read_plate_layout(text, "map.csv", std::nullopt);
+    EXPECT_EQ(layout.description, "grids 'S0 (uM)', 'measured', 'Well assignment'");
+    ASSERT_EQ(layout.entries.size(), 4u);  // A1, A2, B2, A3 in the order met
+    const formats::LayoutEntry* a2 = layout.find("A2", "");
+    ASSERT_NE(a2, nullptr);
+    EXPECT_EQ(*a2->s0, 0.05);
+    EXPECT_EQ(a2->s0_unit->name, "mM");
+    EXPECT_EQ(a2->measured, formats::Measured::PRODUCT);
+    EXPECT_EQ(a2->stoichiometry, 2.0);
+    EXPECT_EQ(a2->labels, (std::vector<std::pair<std::string, std::string>>{
+                              {"inhibitor (mg/ml)", "5"}, {"Well assignment", "Smp2"}}));
+    EXPECT_EQ(layout.find("B2", "")->s0_unit->name, "uM");
+    EXPECT_EQ(layout.find("A3", "")->labels.back().second, "Blank");
+    // 384 wells: P24 is the last.
+    std::string wide = "s0 (nM)";
+    for (int c = 1; c <= 24; ++c)
+        wide += "," + std::to_string(c);
+    wide += "\n";
+    for (char r = 'A'; r <= 'P'; ++r)
+        wide += std::string(1, r) + std::string(23, ',') + (r == 'P' ? ",7\n" : "\n");
+    const formats::PlateLayout plate384 = formats::read_plate_layout(wide, "384.csv", std::nullopt);
+    ASSERT_EQ(plate384.entries.size(), 1u);
+    EXPECT_EQ(plate384.entries[0].well, "P24");
+    EXPECT_EQ(plate384.entries[0].line, 17);
+    EXPECT_EQ(message_of([&] {
+                  formats::read_plate_layout(text + "\nS0 (uM)\n,1,2,3\nA,1,2,3\n", "map.csv",
+                                             std::nullopt);
+              }),
+              "map.csv:14: a second grid 'S0 (uM)': expected one grid per field");
+    EXPECT_EQ(
+        message_of(
+            [] { formats::read_plate_layout("S0 (uM),1,2,3\nA,25,x\n", "m.csv", std::nullopt); }),
+        "m.csv:2: well A2 of grid 'S0 (uM)': 'x' is not a concentration: expected a number, with "
+        "or without a unit");
+}
