@@ -6,11 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "experiment/experiment_description.h"
 #include "formats/csv_records.h"
 #include "formats/curve_selection.h"
 #include "formats/header_text.h"
 #include "formats/table_cells.h"
 #include "formats/table_reader.h"
+#include "import/import_run.h"
 
 namespace {
 
@@ -221,4 +223,26 @@ TEST(HeaderText, S0AndLabelsFromFreeText) {
               "t.csv:1: column 'NADH 0.2 mM PEP 1 mM': several concentrations (0.2 mM, 1 mM) "
               "and none named as the substrate's ('substrate 1 mM', 'S0 = 1 mM'): give S0 with "
               "--s0 or --layout");
+}
+
+// An inhibitor's amount named in a header reaches experiment.json as a number, read back; a
+// description written before amounts were recorded reads without them.
+TEST(HeaderText, AmountsRecordedInTheExperimentsDescription) {
+    velkor_import::ImportOptions o;
+    o.source = "t.csv";
+    o.output = "out";
+    const std::string table =
+        "Time (min),Acarbose 2.5 mg/ml substrate 50 uM\n0,50\n1,45.3\n2,40.8\n3,36.6\n";
+    const velkor_import::ImportResult r = velkor_import::run_import(table, o);
+    const std::string text = r.files.back().second;
+    const ExperimentDescription d = read_experiment(text, "experiment.json");
+    ASSERT_EQ(d.curves[0].amounts.size(), 1u);
+    EXPECT_EQ(d.curves[0].amounts[0].name, "Acarbose");
+    EXPECT_EQ(d.curves[0].amounts[0].value, 2.5);
+    EXPECT_EQ(d.curves[0].amounts[0].unit, "mg/ml");
+    EXPECT_EQ(d.curves[0].group("Acarbose (mg/ml)"), "2.5");
+    std::string older = text;
+    const std::size_t at = older.find("\"amounts\"");
+    older.erase(at, older.find(']', at) + 3 - at);
+    EXPECT_TRUE(read_experiment(older, "experiment.json").curves[0].amounts.empty());
 }
