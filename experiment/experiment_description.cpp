@@ -33,6 +33,9 @@ json curve_json(const CurveRecord& c) {
     json groups = json::object();
     for (const auto& [column, value] : c.groups)
         groups[column] = value;
+    json amounts = json::array();
+    for (const formats::NamedAmount& a : c.amounts)
+        amounts.push_back({{"name", a.name}, {"value", a.value}, {"unit", a.unit}});
     json left_out = json::array();
     for (const formats::LeftOut& p : c.left_out)
         left_out.push_back({{"where", p.where}, {"reason", p.reason}});
@@ -59,6 +62,7 @@ json curve_json(const CurveRecord& c) {
               {"first_sample", number_or_null(c.first_sample)}}},
             {"enzyme", number_or_null(c.enzyme)},
             {"groups", groups},
+            {"amounts", amounts},
             {"points", c.points},
             {"left_out", left_out}};
 }
@@ -159,6 +163,15 @@ struct Reader {
         for (const auto& [column, value] : groups.items()) {
             if (!value.is_string()) fault(field + ".groups." + column, "a string");
             c.groups.emplace_back(column, value.get<std::string>());
+        }
+        if (j.contains("amounts")) {
+            const json& amounts = j.at("amounts");
+            if (!amounts.is_array()) fault(field + ".amounts", "a list");
+            for (std::size_t k = 0; k < amounts.size(); ++k) {
+                const std::string at = field + ".amounts[" + std::to_string(k) + "]";
+                c.amounts.push_back({text(amounts[k], at, "name"), number(amounts[k], at, "value"),
+                                     text(amounts[k], at, "unit")});
+            }
         }
         const json& points = member(j, field, "points");
         if (!points.is_number_integer() || points.get<long long>() < 0 ||

@@ -5,7 +5,8 @@
 // Per curve, besides the source's names and units: what was measured (the substrate, or a
 // product with its stoichiometry), the signal (a concentration, or a signal read with a
 // factor per concentration and a blank), the nominal S0 and where it came from, the first
-// sample, the enzyme's concentration, and the group labels (variant, condition, replicate).
+// sample, the enzyme's concentration, the group labels (variant, condition, replicate) and
+// the amounts of other substances named with a number (an inhibitor's concentration).
 //
 // A curve file holds concentrations of the substrate in `concentration` units at times in
 // `time` units, from point 0 (velkor reads it so). What was measured is, in the source,
@@ -61,6 +62,9 @@ struct CurveRecord {
     std::optional<double> first_sample;  // the first measured value, in the file's units
     std::optional<double> enzyme;        // in the description's enzyme unit
     std::vector<std::pair<std::string, std::string>> groups;  // label column, value
+    // Amounts the source names besides S0 (an inhibitor's "Acarbose 0 mg/ml"), as numbers;
+    // each is among the groups too, as "NAME (UNIT)". Absent in older descriptions.
+    std::vector<formats::NamedAmount> amounts;
     int points = 0;
     std::vector<formats::LeftOut> left_out;
 

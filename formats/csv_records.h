@@ -18,6 +18,9 @@ struct Record {
     // The line of each field, where a row's fields come from several lines (a plate printed
     // as a grid per read); empty when they are all on `line`.
     std::vector<int> field_lines;
+    // A workbook's cell formats, field by field: "text" for a string, else the number format
+    // ("General", "0.000", "#,##0"); empty for a text file, which has none.
+    std::vector<std::string> formats;
     bool blank() const;  // no field holds anything
 };
 

@@ -127,6 +127,13 @@ void select_curves(Dataset& set, const CurveChoice& choice) {
                          "choose the substrate's column with --wells");
     set.curves.clear();
     for (SourceCurve& c : kept) {
+        // A chosen curve's own fault stops the import, unless the curve is a blank.
+        if (!c.fault.empty()) {
+            const std::string blank = blank_reason(c);
+            if (blank.empty()) throw InputError(c.fault);
+            set.curves_left_out.push_back("'" + c.name + "': " + blank);
+            continue;
+        }
         std::string why = !empty_well(c)   ? blank_reason(c)
                           : c.well.empty() ? "an empty column (no value in any row)"
                                            : "an empty well (no value in any row)";

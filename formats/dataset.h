@@ -35,6 +35,13 @@ struct LeftOut {
     std::string reason;
 };
 
+// An amount a header or a layout names besides S0 ("Acarbose 0 mg/ml"): a numeric label.
+struct NamedAmount {
+    std::string name;  // as written ("Acarbose"); "amount" when no word names it
+    double value = 0.0;
+    std::string unit;  // as written ("mg/ml")
+};
+
 // What a curve's values are a measure of. A product's concentration is n (S0 - S), n its
 // stoichiometry; a signal is blank + factor x concentration.
 enum class Measured { SUBSTRATE, PRODUCT };
@@ -64,6 +71,13 @@ struct SourceCurve {
     Unit enzyme_unit;
     std::string well;                                         // "A1", when the source names one
     std::vector<std::pair<std::string, std::string>> labels;  // group labels: column, value
+    std::vector<NamedAmount> amounts;  // also among the labels, as "NAME (UNIT)": value
+    // Said under the curve ("row 27: 1044 after 1.041 ..."), the values read as they are.
+    std::vector<std::string> warnings;
+    // A fault of this curve alone ("no concentration unit", "'abc' is not a number"): raised
+    // only when the curve is chosen (formats::select_curves), so that wells the layout or
+    // --wells leave out are never checked.
+    std::string fault;
 };
 
 struct Dataset {
@@ -77,6 +91,9 @@ struct Dataset {
     std::vector<std::string> curves_left_out;
     std::vector<std::string> columns;
     std::string format;  // the layout recognised, for people: "EnzymeML v2 document", ...
+    // Parts of the source not read, as ranges of its lines: {"lines 27–28", "the reduced data
+    // of plate 'Kinetics' (a value per well)"}.
+    std::vector<LeftOut> regions_left_out;
 };
 
 }  // namespace formats

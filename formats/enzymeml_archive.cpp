@@ -1,5 +1,6 @@
 #include "formats/enzymeml_archive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -26,6 +27,7 @@ struct Column {
     std::size_t index = 0;
     std::string type, unit, species, replica;
     bool calculated = false;
+    std::string init_conc_id;  // the oldest form: the id of its initial amount
 };
 
 struct InitialAmount {
@@ -42,10 +44,21 @@ struct DataFile {
     std::string path, format;
 };
 
+// A protein species' own initial concentration, for measurements that give none.
+struct ProteinAmount {
+    std::string id;
+    double value;
+    std::string unit;
+};
+
 struct Model {
     std::string source, sbml;  // "F", "F: experiment.xml"
     std::map<std::string, UnitDefinition> units;
     std::set<std::string> proteins;
+    std::vector<ProteinAmount> protein_amounts;  // in document order, those above 0
+    SpeciesFacts facts;
+    // The oldest form's initial amounts, by the id its columns name (initConcID).
+    std::map<std::string, InitialAmount> init_concs;
     std::vector<ReactionRoles> reactions;
     std::map<std::string, std::vector<Column>> layouts;
     std::vector<Measurement> measurements;
@@ -102,13 +115,34 @@ void read_model_parts(const pugi::xml_node& model, Model& m) {
         const std::string id = attribute(d, "id");
         m.units[id] = unit_of(d, m.sbml + ": unitDefinition '" + printable(id) + "'");
     }
-    for (const pugi::xml_node& s : children_named(child_named(model, "listOfSpecies"), "species"))
-        if (attribute(s, "sboTerm") == SBO_PROTEIN) m.proteins.insert(attribute(s, "id"));
+    for (const pugi::xml_node& s : children_named(child_named(model, "listOfSpecies"), "species")) {
+        const std::string id = attribute(s, "id"), sbo = attribute(s, "sboTerm");
+        m.facts.order.push_back(id);
+        if (sbo == SBO_PROTEIN || sbo == SBO_COMPLEX || sbo == SBO_MACROMOLECULAR_COMPLEX)
+            m.facts.enzyme_forms.insert(id);
+        if (sbo != SBO_PROTEIN) continue;
+        m.proteins.insert(id);
+        const std::string where = m.sbml + ": species '" + printable(id) + "'";
+        const double amount = number_attribute(s, "initialConcentration", 0, where);
+        if (amount > 0) m.protein_amounts.push_back({id, amount, attribute(s, "substanceUnits")});
+    }
     const pugi::xml_node reactions = child_named(model, "listOfReactions");
     for (const pugi::xml_node& r : children_named(reactions, "reaction")) {
         ReactionRoles roles;
         roles.id = attribute(r, "id");
+        roles.reversible = lower_case(attribute(r, "reversible")) == "true";
         const std::string where = m.sbml + ": reaction '" + printable(roles.id) + "'";
+        // The oldest form keeps the initial amounts in the species references' annotations.
+        for (const char* list : {"listOfReactants", "listOfProducts", "listOfModifiers"})
+            for (pugi::xml_node ref = child_named(r, list).first_child(); ref;
+                 ref = ref.next_sibling())
+                for (const pugi::xml_node& c : children_named(
+                         child_named(child_named(ref, "annotation"), "initConcs"), "initConc")) {
+                    const InitialAmount amount{number_attribute(c, "value", NAN, where),
+                                               attribute(c, "unit")};
+                    m.init_concs[attribute(c, "id")] = amount;
+                    if (amount.value > 0) m.facts.put_in.insert(attribute(ref, "species"));
+                }
         for (const pugi::xml_node& s :
              children_named(child_named(r, "listOfReactants"), "speciesReference"))
             roles.reactants.push_back(
@@ -153,10 +187,10 @@ void read_data_annotation(const pugi::xml_node& model, Model& m) {
             const double index = number_attribute(c, "index", -1, where);
             if (!(index >= 0 && index < 100000) || index != std::floor(index))
                 throw InputError(where + ": a column without a valid index");
-            columns.push_back({static_cast<std::size_t>(index), attribute(c, "type"),
-                               attribute(c, "unit"), attribute(c, "species"),
-                               attribute(c, "replica"),
-                               lower_case(attribute(c, "isCalculated")) == "true"});
+            columns.push_back(
+                {static_cast<std::size_t>(index), attribute(c, "type"), attribute(c, "unit"),
+                 attribute(c, "species"), attribute(c, "replica"),
+                 lower_case(attribute(c, "isCalculated")) == "true", attribute(c, "initConcID")});
         }
     }
     for (const pugi::xml_node& x : children_named(
@@ -169,6 +203,7 @@ void read_data_annotation(const pugi::xml_node& model, Model& m) {
                                                                           : attribute(c, "protein");
             measurement.initial[species] = {number_attribute(c, "value", NAN, where),
                                             attribute(c, "unit")};
+            if (measurement.initial[species].value > 0) m.facts.put_in.insert(species);
         }
         m.measurements.push_back(std::move(measurement));
     }
@@ -239,6 +274,20 @@ void read_measurement(const Context& x, const Measurement& me, Dataset& set) {
                 optional_concentration_unit_of(unit_named(x.model, amount.unit, where), x.policy);
             if (enzyme_unit) enzyme = amount.value;
         }
+    // Else the protein species' own initial concentration, so that kcat follows.
+    for (const ProteinAmount& p : x.model.protein_amounts) {
+        if (enzyme || p.unit.empty()) break;
+        const std::string at = x.model.sbml + ": species '" + printable(p.id) + "'";
+        enzyme_unit = optional_concentration_unit_of(unit_named(x.model, p.unit, at), x.policy);
+        if (!enzyme_unit) continue;
+        enzyme = p.value;
+        const std::string note = "enzyme " + p.id + ": " + number_text(p.value) + " " +
+                                 enzyme_unit->name +
+                                 " from its species' initialConcentration (the measurements give "
+                                 "none)";
+        if (std::find(set.notes.begin(), set.notes.end(), note) == set.notes.end())
+            set.notes.push_back(note);
+    }
     for (const Column* c : chosen) {
         SourceCurve curve;
         curve.name =
@@ -273,6 +322,16 @@ void read_measurement(const Context& x, const Measurement& me, Dataset& set) {
                 concentration_unit_of(unit_named(x.model, s0->second.unit, where), x.policy);
             curve.nominal_s0 = convert(s0->second.value, unit, curve.conc);
             curve.nominal_from = x.choice.product ? "initConc (" + s0_species + ")" : "initConc";
+        } else if (!c->init_conc_id.empty() && !x.choice.product) {
+            // The oldest form: the column names its initial amount by id.
+            const auto amount = x.model.init_concs.find(c->init_conc_id);
+            if (amount == x.model.init_concs.end() || !std::isfinite(amount->second.value))
+                throw InputError(at + ": initConcID '" + printable(c->init_conc_id) +
+                                 "' names no initConc of the reactions' species references");
+            const Unit unit =
+                concentration_unit_of(unit_named(x.model, amount->second.unit, at), x.policy);
+            curve.nominal_s0 = convert(amount->second.value, unit, curve.conc);
+            curve.nominal_from = "initConc " + c->init_conc_id;
         }
         if (x.choice.product) {
             curve.measured = Measured::PRODUCT;
@@ -327,11 +386,11 @@ Dataset read_enzymeml_archive(const std::string& bytes, const std::string& sourc
     if (!m) throw InputError(model.sbml + ": no <model> in the SBML document");
     read_model_parts(m, model);
     read_data_annotation(m, model);
-    Dataset set{source, "enzymeml-v1", "", {}, {}, {}, {}, "EnzymeML v1 archive"};
+    Dataset set{source, "enzymeml-v1", "", {}, {}, {}, {}, "EnzymeML v1 archive", {}};
     set.notes.push_back("EnzymeML v1 archive: " + sbml + ", " +
                         std::to_string(model.measurements.size()) + " measurements");
-    const SpeciesChoice choice =
-        choose_species(species_with_columns(model), model.reactions, options.species, source);
+    const SpeciesChoice choice = choose_species(species_with_columns(model), model.reactions,
+                                                options.species, source, model.facts);
     set.species_id = choice.species;
     if (choice.product)
         set.notes.push_back(choice.species + ": a product of " + choice.reaction + " (from " +

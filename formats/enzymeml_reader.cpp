@@ -76,6 +76,11 @@ std::vector<ReactionRoles> reactions_of(const json& doc, const std::string& sour
         const std::string at = source + ": reactions[" + std::to_string(i) + "]";
         ReactionRoles r;
         r.id = text_at(reactions[i], "id", at);
+        if (const json* reversible = field(reactions[i], "reversible")) {
+            if (!reversible->is_boolean())
+                throw InputError(at + ".reversible: expected true or false");
+            r.reversible = reversible->get<bool>();
+        }
         for (const char* side : {"reactants", "products"}) {
             const json& list = list_at(reactions[i], side, at);
             for (std::size_t k = 0; k < list.size(); ++k) {
@@ -89,6 +94,31 @@ std::vector<ReactionRoles> reactions_of(const json& doc, const std::string& sour
         roles.push_back(std::move(r));
     }
     return roles;
+}
+
+// The enzyme's forms (proteins and complexes), the species in order, and those put in.
+SpeciesFacts species_facts(const json& doc, const json& measurements, const std::string& source) {
+    SpeciesFacts facts;
+    for (const char* list : {"small_molecules", "proteins", "complexes"}) {
+        const json& items = list_at(doc, list, source);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string id =
+                text_at(items[i], "id", source + ": " + list + "[" + std::to_string(i) + "]");
+            facts.order.push_back(id);
+            if (list[0] != 's') facts.enzyme_forms.insert(id);
+        }
+    }
+    for (std::size_t i = 0; i < measurements.size(); ++i) {
+        const std::string at = source + ": measurements[" + std::to_string(i) + "]";
+        const json& entries = list_at(measurements[i], "species_data", at);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const std::string e = at + ".species_data[" + std::to_string(k) + "]";
+            for (const char* key : {"prepared", "initial"})
+                if (const json* v = field(entries[k], key); v && v->is_number() && *v > 0)
+                    facts.put_in.insert(text_at(entries[k], "species_id", e));
+        }
+    }
+    return facts;
 }
 
 std::set<std::string> protein_ids(const json& doc, const std::string& source) {
@@ -208,13 +238,13 @@ Dataset read_enzymeml(const std::string& text, const std::string& source,
     const json doc = parse_enzymeml(text, source);
     if (!doc.is_object())
         throw InputError(source + ": expected a JSON object (an EnzymeML document)");
-    Dataset set{source, "enzymeml", "", {}, {}, {}, {}, "EnzymeML v2 document"};
+    Dataset set{source, "enzymeml", "", {}, {}, {}, {}, "EnzymeML v2 document", {}};
     const std::string version = text_at(doc, "version", source);
     set.notes.push_back("EnzymeML document" + (version.empty() ? "" : ", version " + version));
     const json& measurements = list_at(doc, "measurements", source);
-    const SpeciesChoice choice =
-        choose_species(species_with_courses(measurements, source + ": measurements"),
-                       reactions_of(doc, source), options.species, source);
+    const SpeciesChoice choice = choose_species(
+        species_with_courses(measurements, source + ": measurements"), reactions_of(doc, source),
+        options.species, source, species_facts(doc, measurements, source));
     set.species_id = choice.species;
     if (choice.product)
         set.notes.push_back(choice.species + ": a product of " + choice.reaction + " (from " +

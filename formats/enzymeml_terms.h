@@ -20,5 +20,7 @@ DataTypeReading data_type_of(const std::string& written);
 
 // Reactions' roles in the SBML and JSON forms.
 constexpr const char* SBO_PROTEIN = "SBO:0000252";
+constexpr const char* SBO_COMPLEX = "SBO:0000296";
+constexpr const char* SBO_MACROMOLECULAR_COMPLEX = "SBO:0000297";
 
 }  // namespace formats

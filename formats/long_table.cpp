@@ -109,7 +109,8 @@ Dataset read_long_table(const Table& table, const TableOptions& options) {
     only(table, c.time, "time");
     const std::string value_name = only(table, c.value, "value");
     if (c.s0.size() > 1) only(table, c.s0, "S0");
-    Dataset set{table.source, "table", "", {}, table.notes, {}, table.header, table.format};
+    Dataset set{table.source, "table",      "",           {},           table.notes,
+                {},           table.header, table.format, table.regions};
     set.notes.push_back("long layout: times in '" + table.header[c.time[0]] + "', values in '" +
                         value_name + "'");
     std::optional<std::size_t> blank;

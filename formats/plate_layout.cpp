@@ -3,28 +3,19 @@
 #include <set>
 
 #include "formats/csv_records.h"
+#include "formats/layout_grids.h"
 #include "formats/plate_wells.h"
 #include "formats/source_kind.h"
 #include "formats/table_cells.h"
 #include "formats/text_encoding.h"
+#include "formats/workbook.h"
 
 namespace formats {
 
 namespace {
 
-enum class Role { well, s0, enzyme, measured, label };
-
-Role role_of(const std::string& header) {
-    const std::string name = split_label(header).name;
-    if (name == "well" || name == "wells" || name == "column") return Role::well;
-    if (name == "s0" || name == "substrate" || name == "s0 nominal") return Role::s0;
-    if (name == "enzyme" || name == "e0" || name == "e") return Role::enzyme;
-    if (name == "measured") return Role::measured;
-    return Role::label;
-}
-
 struct Column {
-    Role role;
+    LayoutRole role;
     std::string name;
     std::optional<Unit> unit;
 };
@@ -34,7 +25,8 @@ std::string at(const std::string& source, int line, const std::string& column) {
 }
 
 // A concentration cell: a number in the column's unit, or a number with its own unit.
-void read_amount(const std::string& cell, const Column& column, const std::string& where,
+void read_amount(const std::string& cell, const std::string& header,
+                 const std::optional<Unit>& header_unit, const std::string& where,
                  const std::optional<Unit>& fallback, bool decimal_comma,
                  std::optional<double>& value, std::optional<Unit>& unit) {
     if (trimmed(cell).empty()) return;
@@ -42,10 +34,10 @@ void read_amount(const std::string& cell, const Column& column, const std::strin
     if (!c)
         throw InputError(where + ": '" + printable(cell) +
                          "' is not a concentration: expected a number, with or without a unit");
-    unit = c->unit ? c->unit : column.unit ? column.unit : fallback;
+    unit = c->unit ? c->unit : header_unit ? header_unit : fallback;
     if (!unit)
         throw InputError(where + ": '" + printable(cell) +
-                         "' has no unit: write it in the header ('" + column.name +
+                         "' has no unit: write it in the header ('" + header +
                          " (uM)'), in the cell, or give --conc-unit");
     value = c->value;
 }
@@ -75,25 +67,9 @@ std::string column_or_name(const SourceCurve& c) {
     return c.column.empty() ? c.name : c.column;
 }
 
-}  // namespace
-
-const LayoutEntry* PlateLayout::find(const std::string& well, const std::string& name) const {
-    if (!well.empty())
-        for (const LayoutEntry& e : entries)
-            if (e.well == well) return &e;
-    const std::string n = trimmed(name);
-    for (const LayoutEntry& e : entries)
-        if (e.name == n) return &e;
-    return nullptr;
-}
-
-PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
-                              const std::optional<Unit>& conc_unit) {
-    const DecodedText decoded = to_utf8(bytes, source);
-    require_text(decoded.text, source);
-    char separator = sniff_separator(decoded.text);
-    if (!separator) separator = ',';
-    const std::vector<Record> records = split_records(decoded.text, separator);
+// The layout as a table: a header with a column `well`, a row per well.
+PlateLayout rows_layout(const std::vector<Record>& records, const std::string& source,
+                        const std::optional<Unit>& conc_unit, bool decimal_comma) {
     std::size_t first = 0;
     while (first < records.size() && records[first].blank())
         ++first;
@@ -104,15 +80,9 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
     std::optional<std::size_t> well;
     for (std::size_t c = 0; c < header.fields.size(); ++c) {
         const std::string name = trimmed(header.fields[c]);
-        Column column{role_of(name), name, std::nullopt};
-        const std::string unit = split_label(name).unit;
-        if ((column.role == Role::s0 || column.role == Role::enzyme) && !unit.empty()) {
-            column.unit = concentration_unit(unit);
-            if (!column.unit)
-                throw InputError(at(source, header.line, name) + ": unknown concentration unit '" +
-                                 printable(unit) + "'");
-        }
-        if (column.role == Role::well) {
+        const LayoutRole role = layout_role(name);
+        Column column{role, name, layout_column_unit(role, name, at(source, header.line, name))};
+        if (column.role == LayoutRole::well) {
             if (well)
                 throw InputError(at(source, header.line, name) +
                                  ": a second column naming the wells");
@@ -122,7 +92,8 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
     }
     if (!well)
         throw InputError(source + ":" + std::to_string(header.line) +
-                         ": no column 'well': expected one naming the data's wells or columns");
+                         ": no column 'well': expected one naming the data's wells or columns, "
+                         "or plate grids (a row of column numbers 1 to 12, row letters A to H)");
     PlateLayout layout;
     layout.source = source;
     std::set<std::string> seen;
@@ -139,27 +110,10 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
             throw InputError(at(source, r.line, columns[*well].name) + ": '" + printable(e.name) +
                              "' comes a second time");
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string cell = c < r.fields.size() ? r.fields[c] : "";
-            const std::string where = at(source, r.line, columns[c].name);
-            switch (columns[c].role) {
-                case Role::well:
-                    break;
-                case Role::s0:
-                    read_amount(cell, columns[c], where, conc_unit, separator != ',', e.s0,
-                                e.s0_unit);
-                    break;
-                case Role::enzyme:
-                    read_amount(cell, columns[c], where, conc_unit, separator != ',', e.enzyme,
-                                e.enzyme_unit);
-                    break;
-                case Role::measured:
-                    read_measured(cell, where, e);
-                    break;
-                case Role::label:
-                    if (!columns[c].name.empty())
-                        e.labels.push_back({columns[c].name, trimmed(cell)});
-                    break;
-            }
+            if (columns[c].role == LayoutRole::well) continue;
+            read_layout_cell(columns[c].role, columns[c].name, columns[c].unit,
+                             c < r.fields.size() ? r.fields[c] : "",
+                             at(source, r.line, columns[c].name), conc_unit, decimal_comma, e);
         }
         layout.entries.push_back(std::move(e));
     }
@@ -169,8 +123,107 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
     return layout;
 }
 
+}  // namespace
+
+LayoutRole layout_role(const std::string& header) {
+    const std::string name = split_label(header).name;
+    if (name == "well" || name == "wells" || name == "column") return LayoutRole::well;
+    if (name == "s0" || name == "substrate" || name == "s0 nominal") return LayoutRole::s0;
+    if (name == "enzyme" || name == "e0" || name == "e") return LayoutRole::enzyme;
+    if (name == "measured") return LayoutRole::measured;
+    return LayoutRole::label;
+}
+
+std::optional<Unit> layout_column_unit(LayoutRole role, const std::string& header,
+                                       const std::string& where) {
+    const std::string unit = split_label(header).unit;
+    if ((role != LayoutRole::s0 && role != LayoutRole::enzyme) || unit.empty()) return std::nullopt;
+    const auto u = concentration_unit(unit);
+    if (!u) throw InputError(where + ": unknown concentration unit '" + printable(unit) + "'");
+    return u;
+}
+
+void read_layout_cell(LayoutRole role, const std::string& header,
+                      const std::optional<Unit>& header_unit, const std::string& cell,
+                      const std::string& where, const std::optional<Unit>& conc_unit,
+                      bool decimal_comma, LayoutEntry& e) {
+    switch (role) {
+        case LayoutRole::well:
+            break;
+        case LayoutRole::s0:
+            read_amount(cell, header, header_unit, where, conc_unit, decimal_comma, e.s0,
+                        e.s0_unit);
+            break;
+        case LayoutRole::enzyme:
+            read_amount(cell, header, header_unit, where, conc_unit, decimal_comma, e.enzyme,
+                        e.enzyme_unit);
+            break;
+        case LayoutRole::measured:
+            read_measured(cell, where, e);
+            break;
+        case LayoutRole::label:
+            if (!header.empty()) e.labels.push_back({header, trimmed(cell)});
+            break;
+    }
+}
+
+const LayoutEntry* PlateLayout::find(const std::string& well, const std::string& name) const {
+    if (!well.empty())
+        for (const LayoutEntry& e : entries)
+            if (e.well == well) return &e;
+    const std::string n = trimmed(name);
+    for (const LayoutEntry& e : entries)
+        if (e.name == n) return &e;
+    return nullptr;
+}
+
+PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
+                              const std::optional<Unit>& conc_unit, const std::string& sheet) {
+    const SniffedSource sniffed = sniff_source(bytes, source);
+    std::vector<LayoutPart> parts;
+    if (sniffed.kind == SourceKind::workbook) {
+        WorkbookSheets book = read_workbook_sheets(bytes, source, sheet, sheet.empty());
+        for (WorkbookSheet& s : book.sheets)
+            parts.push_back({s.where, s.name, std::move(s.records), false});
+    } else if (sniffed.kind == SourceKind::text) {
+        if (!sheet.empty())
+            throw InputError("--layout-sheet: " + source + " is text, not a workbook");
+        require_text(sniffed.decoded.text, source);
+        char separator = sniff_separator(sniffed.decoded.text);
+        if (!separator) separator = ',';
+        parts.push_back(
+            {source, "", split_records(sniffed.decoded.text, separator), separator != ','});
+    } else {
+        throw InputError(source + ": " + kind_name(sniffed.kind) +
+                         ", not a layout: expected a table (CSV) or a workbook (.xlsx)");
+    }
+    if (auto grids = read_layout_grids(parts, source, conc_unit)) return *grids;
+    // No grid: the (first) part is a table of wells.
+    PlateLayout layout = rows_layout(parts.front().records, parts.front().where, conc_unit,
+                                     parts.front().decimal_comma);
+    layout.source = source;
+    return layout;
+}
+
+std::optional<PlateLayout> well_assignment_layout(const std::string& bytes,
+                                                  const std::string& source,
+                                                  const std::optional<Unit>& conc_unit) {
+    WorkbookSheets book = read_workbook_sheets(bytes, source, "", true);
+    for (WorkbookSheet& s : book.sheets) {
+        if (lower_case(trimmed(s.name)) != "well assignment") continue;
+        auto layout =
+            read_layout_grids({{s.where, s.name, std::move(s.records), false}}, s.where, conc_unit);
+        if (layout) layout->description += " (the workbook's own plate map)";
+        return layout;
+    }
+    return std::nullopt;
+}
+
 void apply_layout(const PlateLayout& layout, Dataset& set,
                   const std::function<bool(const SourceCurve&)>& chosen) {
+    // Wells the layout names that the data lack (an empty edge of the plate, a well never
+    // read) are said at once; a layout naming none of the data's is another plate's.
+    std::vector<std::string> missing;
     for (const LayoutEntry& e : layout.entries) {
         bool found = false;
         for (const std::string& column : set.columns)
@@ -178,10 +231,17 @@ void apply_layout(const PlateLayout& layout, Dataset& set,
                     trimmed(column) == e.name;
         for (const SourceCurve& c : set.curves)
             found = found || (!e.well.empty() && c.well == e.well) || column_or_name(c) == e.name;
-        if (!found)
-            throw InputError(layout.source + ":" + std::to_string(e.line) + ": well '" +
-                             printable(e.name) + "' is not a column of " + set.source);
+        if (!found) missing.push_back(e.well.empty() ? e.name : e.well);
     }
+    if (missing.size() == layout.entries.size())
+        throw InputError(layout.source + ": none of its " + std::to_string(missing.size()) +
+                         " wells (" + printable(wells_text(missing)) + ") is a column of " +
+                         set.source);
+    if (!missing.empty())
+        set.notes.push_back("layout " + layout.source + ": " + std::to_string(missing.size()) +
+                            (missing.size() == 1 ? " well" : " wells") + " not in " + set.source +
+                            ", no curve for " + (missing.size() == 1 ? "it" : "them") + ": " +
+                            wells_text(missing));
     std::vector<SourceCurve> kept;
     for (SourceCurve& curve : set.curves) {
         const LayoutEntry* e = layout.find(curve.well, column_or_name(curve));
@@ -207,11 +267,12 @@ void apply_layout(const PlateLayout& layout, Dataset& set,
             curve.stoichiometry = e->stoichiometry;
         }
         curve.labels.insert(curve.labels.end(), e->labels.begin(), e->labels.end());
+        curve.amounts.insert(curve.amounts.end(), e->amounts.begin(), e->amounts.end());
         kept.push_back(std::move(curve));
     }
     set.curves = std::move(kept);
     set.notes.push_back("layout " + layout.source + ": " + std::to_string(layout.entries.size()) +
-                        " wells");
+                        " wells" + (layout.description.empty() ? "" : ", " + layout.description));
 }
 
 }  // namespace formats

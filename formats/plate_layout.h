@@ -1,4 +1,5 @@
-// A plate layout: what each well (or column) of a data file holds, in a small table of its own:
+// A plate layout: what each well (or column) of a data file holds, in a small table of its own
+// (or as plate grids, layout_grids.h):
 //
 //   well,s0 (uM),enzyme (nM),measured,group
 //   A1,10,50,substrate,control
@@ -11,8 +12,9 @@
 // to its column; without one, --conc-unit.
 //
 // Applied to a dataset, each curve takes its entry's values (S0 from the layout is a nominal S0,
-// from "layout"); a well of the layout that the data lack is refused, and a curve the layout
-// does not name is left out with its reason (unless --wells chooses it). A file without a
+// from "layout"); wells of the layout that the data lack are said together (a layout none of
+// whose wells the data hold is refused), and a curve the layout does not name is left out with
+// its reason (unless --wells chooses it). A file without a
 // header takes its column names from the `well` column, in order, after the time column.
 #pragma once
 
@@ -38,19 +40,42 @@ struct LayoutEntry {
     std::optional<Measured> measured;
     double stoichiometry = 1.0;
     std::vector<std::pair<std::string, std::string>> labels;
+    std::vector<NamedAmount> amounts;  // free text's amounts, also among the labels
 };
 
 struct PlateLayout {
     std::string source;
     std::vector<LayoutEntry> entries;
+    std::string description;  // how it was read, for the notes: "grids 'S0 (uM)', 'group'"
 
     // The entry for a column: by well when both name one, else by the column's name.
     const LayoutEntry* find(const std::string& well, const std::string& name) const;
 };
 
+// A layout file: a table as above (CSV, or a workbook's sheet), or plate grids
+// (layout_grids.h) in a CSV file or on a workbook's sheets. `sheet` names the workbook's sheet
+// (--layout-sheet); without it every sheet's grids are read, else the first sheet's rows.
 // Throws InputError naming the layout file, the line and the column.
 PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
-                              const std::optional<Unit>& conc_unit);
+                              const std::optional<Unit>& conc_unit, const std::string& sheet = "");
+
+// A workbook's own plate map: its sheet named "Well assignment" (as Magellan writes it),
+// read as grids; nullopt when it has none.
+std::optional<PlateLayout> well_assignment_layout(const std::string& bytes,
+                                                  const std::string& source,
+                                                  const std::optional<Unit>& conc_unit);
+
+// What a layout's column (or grid) holds, by its header (or title).
+enum class LayoutRole { well, s0, enzyme, measured, label };
+LayoutRole layout_role(const std::string& header);
+// The unit in an s0 or enzyme header ("s0 (uM)"), nullopt when none; throws for an unknown one.
+std::optional<Unit> layout_column_unit(LayoutRole role, const std::string& header,
+                                       const std::string& where);
+// One cell of a field into its well's entry; `where` names the cell in messages.
+void read_layout_cell(LayoutRole role, const std::string& header,
+                      const std::optional<Unit>& header_unit, const std::string& cell,
+                      const std::string& where, const std::optional<Unit>& conc_unit,
+                      bool decimal_comma, LayoutEntry& e);
 
 // Applies the layout to the curves (see above). `chosen` says whether --wells chose a curve
 // by name: one the layout does not name is then kept as it is.

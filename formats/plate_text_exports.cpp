@@ -1,8 +1,10 @@
 #include "formats/plate_text_exports.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formats/csv_records.h"
+#include "formats/place_ranges.h"
 #include "formats/plate_wells.h"
 #include "formats/table_cells.h"
 #include "formats/text_encoding.h"
@@ -19,8 +21,8 @@ constexpr std::size_t LINES_TELLING = 20;
 // A 1536-well plate: 32 rows of 48 wells.
 constexpr std::size_t PLATE_ROWS = 32, PLATE_COLUMNS = 48;
 
-constexpr std::size_t PLATE_NAME = 1, PLATE_FORMAT = 3, READ_TYPE = 4, READ_MODE = 5,
-                      WAVELENGTH_COUNT = 14, WAVELENGTHS = 15, FIRST_ROW = 19;
+constexpr std::size_t PLATE_NAME = 1, PLATE_FORMAT = 3, READ_TYPE = 4, READ_MODE = 5, DATA_TYPE = 6,
+                      WAVELENGTH_COUNT = 14, WAVELENGTHS = 15, FIRST_ROW = 19, ROW_COUNT = 20;
 
 const std::string& field(const Record& r, std::size_t i) {
     static const std::string NONE;
@@ -90,17 +92,50 @@ std::string plate_row_name(int index) {
                       : "A" + std::string(1, static_cast<char>('A' + index - 26));
 }
 
-void read_time_format(Table& t, const std::vector<Record>& records, std::size_t header, bool cut) {
+bool block_end(const Record& r) {
+    return trimmed(field(r, 0)) == "~End";
+}
+
+// What a run of lines after a block's reads holds, for the list of what was not read.
+std::string after_reads(const Record& first, const std::string& plate) {
+    if (parse_clock(field(first, 0), true))
+        return "the reads of plate '" + plate + "' at its other wavelengths";
+    if (trimmed(field(first, 0)).empty() && trimmed(field(first, 1)).empty())
+        return "the reduced data of plate '" + plate + "' (a value per well)";
+    return "lines of plate '" + plate + "' after its reads";
+}
+
+// The runs of lines between `from` and the block's end, each a part not read.
+void note_runs_after_reads(Table& t, const std::vector<Record>& records, std::size_t from,
+                           const std::string& plate) {
+    std::size_t i = from;
+    while (i < records.size() && !block_end(records[i])) {
+        if (records[i].blank()) {
+            ++i;
+            continue;
+        }
+        const std::size_t first = i;
+        while (i < records.size() && !records[i].blank() && !block_end(records[i]))
+            ++i;
+        t.regions.push_back({place_range("line", records[first].line, records[i - 1].line),
+                             after_reads(records[first], plate)});
+    }
+}
+
+void read_time_format(Table& t, const std::vector<Record>& records, std::size_t header, bool cut,
+                      const std::string& plate) {
     std::size_t end = header + 1;
-    while (end < records.size() && !records[end].blank() &&
-           trimmed(field(records[end], 0)) != "~End")
+    while (end < records.size() && !records[end].blank() && !block_end(records[end]))
         ++end;
     add_rows(t, records, header + 1, end, cut);
+    note_runs_after_reads(t, records, end, plate);
 }
 
 // Per read a grid of plate rows; the time and temperature on the first line that has them.
+// `plate_rows`: the rows of a read's grid as the Plate: line gives them (0: unknown, then the
+// first grid's lines); lines beyond them without a time are a reduced grid ending the block.
 void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t header,
-                       std::size_t first_row) {
+                       std::size_t first_row, std::size_t plate_rows, const std::string& plate) {
     const Record& h = records[header];
     std::vector<int> numbers;  // plate columns of the first grid
     for (std::size_t c = 2; c < h.fields.size() && !trimmed(h.fields[c]).empty(); ++c) {
@@ -115,15 +150,24 @@ void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t
     }
     std::size_t i = header + 1;
     std::vector<std::vector<const Record*>> blocks;
-    while (i < records.size() && trimmed(field(records[i], 0)) != "~End") {
+    const auto timed = [](const Record* r) { return !trimmed(field(*r, 0)).empty(); };
+    while (i < records.size() && !block_end(records[i])) {
         if (records[i].blank()) {
             ++i;
             continue;
         }
         std::vector<const Record*> block;
-        for (; i < records.size() && !records[i].blank() && trimmed(field(records[i], 0)) != "~End";
-             ++i)
+        for (; i < records.size() && !records[i].blank() && !block_end(records[i]); ++i)
             block.push_back(&records[i]);
+        if (plate_rows == 0 && timed(block.front())) plate_rows = block.size();
+        // A reduced grid printed straight after the last read's grid, no empty line between.
+        if (plate_rows > 0 && block.size() > plate_rows && timed(block.front()) &&
+            std::none_of(block.begin() + static_cast<std::ptrdiff_t>(plate_rows), block.end(),
+                         timed)) {
+            t.regions.push_back({place_range("line", block[plate_rows]->line, block.back()->line),
+                                 "the reduced-data grid of plate '" + plate + "'"});
+            block.resize(plate_rows);
+        }
         if (block.size() > PLATE_ROWS)
             throw InputError(line_text(t.source, block.front()->line) + ": a read of " +
                              std::to_string(block.size()) + " lines, more than a plate's " +
@@ -155,9 +199,9 @@ void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t
                 read.field_lines[0] = read.field_lines[1] = line->line;
             }
         if (read.fields[0].empty()) {
-            t.notes.push_back("lines " + std::to_string(block.front()->line) + "-" +
-                              std::to_string(block.back()->line) +
-                              ": a grid without a time (reduced data), not read");
+            t.regions.push_back(
+                {place_range("line", block.front()->line, block.back()->line),
+                 "the reduced-data grid of plate '" + plate + "' (a grid without a time)"});
             continue;
         }
         for (std::size_t r = 0; r < block.size(); ++r)
@@ -171,18 +215,40 @@ void read_plate_format(Table& t, const std::vector<Record>& records, std::size_t
     t.header_line = h.line;
 }
 
+// A block's kind and name, for the list of what was not read.
+std::string block_text(const Record& r) {
+    const std::string kind = trimmed(field(r, 0));
+    const std::string name = trimmed(field(r, PLATE_NAME));
+    if (kind == "Group:") return "Group: '" + name + "' (a table of results)";
+    if (kind == "Note:") return "a Note: block";
+    const std::string data = lower_case(trimmed(field(r, DATA_TYPE)));
+    const std::string read = lower_case(trimmed(field(r, READ_TYPE)));
+    return "plate '" + name + "' (" + (read.empty() ? "a" : read) + " read" +
+           (data == "reduced" ? ", reduced data" : "") + ")";
+}
+
 Table read_softmax(const std::vector<Record>& records, const std::string& source, bool cut) {
     std::size_t plate = 0;
-    std::vector<std::string> others;
     std::optional<std::size_t> chosen;
+    std::vector<LeftOut> before, after;  // blocks not read, before and after the one read
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (trimmed(field(records[i], 0)) != "Plate:") continue;
-        ++plate;
-        if (!chosen && trimmed(field(records[i], READ_TYPE)) == "Kinetic") {
+        const std::string kind = trimmed(field(records[i], 0));
+        if (kind != "Plate:" && kind != "Group:" && kind != "Note:") continue;
+        std::size_t end = i;
+        while (end + 1 < records.size() && !block_end(records[end]))
+            ++end;
+        if (kind == "Plate:") ++plate;
+        // A plate's raw kinetic reads (data type Raw or Both); a block of reduced data only
+        // holds no time course.
+        if (kind == "Plate:" && !chosen && trimmed(field(records[i], READ_TYPE)) == "Kinetic" &&
+            lower_case(trimmed(field(records[i], DATA_TYPE))) != "reduced") {
             chosen = i;
         } else {
-            others.push_back("'" + trimmed(field(records[i], PLATE_NAME)) + "'");
+            (chosen ? after : before)
+                .push_back({place_range("line", records[i].line, records[end].line),
+                            block_text(records[i])});
         }
+        i = end;
     }
     if (plate == 0)
         throw InputError(source +
@@ -195,12 +261,13 @@ Table read_softmax(const std::vector<Record>& records, const std::string& source
     const Record& p = records[*chosen];
     const std::size_t shift = trimmed(field(p, READ_MODE)) == "Fluorescence" ? 1 : 0;
     const std::string format = trimmed(field(p, PLATE_FORMAT));
+    const std::string name = trimmed(field(p, PLATE_NAME));
     if (*chosen + 1 >= records.size())
         throw InputError(line_text(source, p.line) + ": a Plate: line and nothing below it");
     Table t = new_table(source, records[*chosen + 1], true);
     const std::string wavelengths = trimmed(field(p, WAVELENGTHS + shift));
-    std::string note = "SoftMax Pro text export: plate '" + trimmed(field(p, PLATE_NAME)) +
-                       "' (line " + std::to_string(p.line) + "), " + format + ", " +
+    std::string note = "SoftMax Pro text export: plate '" + name + "' (line " +
+                       std::to_string(p.line) + "), " + format + ", " +
                        lower_case(trimmed(field(p, READ_MODE))) +
                        (wavelengths.empty() ? "" : " at " + wavelengths + " nm");
     const auto count = parse_number(field(p, WAVELENGTH_COUNT + shift), false);
@@ -208,26 +275,26 @@ Table read_softmax(const std::vector<Record>& records, const std::string& source
         note += "; of its " + number_text(*count) + " wavelengths the first is read";
     t.notes.push_back(note);
     t.format = "SoftMax Pro text export";
-    if (!others.empty()) {
-        std::string list;
-        for (const std::string& o : others)
-            list += (list.empty() ? "" : ", ") + o;
-        t.notes.push_back("other plate blocks not read: " + list);
-    }
     if (format == "PlateFormat") {
-        const auto first = parse_number(field(p, FIRST_ROW + shift), false);
-        // The number of rows (the next field) is not needed: each grid's lines say it.
-        const std::size_t first_row =
-            first && *first >= 1 && *first <= PLATE_ROWS ? static_cast<std::size_t>(*first) - 1 : 0;
-        read_plate_format(t, records, *chosen + 1, first_row);
+        const auto whole = [&](std::size_t at) -> std::size_t {
+            const auto n = parse_number(field(p, at + shift), false);
+            return n && *n >= 1 && *n <= PLATE_ROWS && *n == std::floor(*n)
+                       ? static_cast<std::size_t>(*n)
+                       : 0;
+        };
+        const std::size_t first_row = whole(FIRST_ROW) > 0 ? whole(FIRST_ROW) - 1 : 0;
+        read_plate_format(t, records, *chosen + 1, first_row, whole(ROW_COUNT), name);
     } else if (format == "TimeFormat") {
-        read_time_format(t, records, *chosen + 1, cut);
+        read_time_format(t, records, *chosen + 1, cut, name);
     } else {
         throw InputError(line_text(t.source, p.line) + ": plate format '" + printable(format) +
                          "': expected TimeFormat or PlateFormat");
     }
     if (t.rows.empty())
         throw InputError(line_text(t.source, t.header_line) + ": a header but no reads below it");
+    // In the order of the file: the blocks before, the chosen block's own parts, the rest.
+    t.regions.insert(t.regions.begin(), before.begin(), before.end());
+    t.regions.insert(t.regions.end(), after.begin(), after.end());
     t.time_column = 0;
     return t;
 }

@@ -42,6 +42,29 @@ std::string name_of(const Place& p) {
 
 }  // namespace
 
+std::string wells_text(const std::vector<std::string>& names) {
+    std::string text;
+    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    for (std::size_t i = 0; i < names.size();) {
+        const auto first = place_of(names[i]);
+        std::size_t next = i + 1;
+        if (first) {
+            Place last = *first;
+            for (; next < names.size(); ++next) {
+                const auto p = place_of(names[next]);
+                if (!p || p->row != last.row || p->column != last.column + 1) break;
+                last = *p;
+            }
+            add(last.column == first->column ? name_of(*first)
+                                             : name_of(*first) + "\xE2\x80\x93" + name_of(last));
+        } else {
+            add(names[i]);
+        }
+        i = next;
+    }
+    return text;
+}
+
 std::optional<std::string> canonical_well(std::string_view text) {
     const std::string t = trimmed(text);
     const auto p = place_of(t);

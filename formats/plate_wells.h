@@ -16,6 +16,8 @@ namespace formats {
 
 // "A1" for "A01", "a 1" is no well (row letters are capitals).
 std::optional<std::string> canonical_well(std::string_view text);
+// Wells as a list, runs along a row as blocks: "B7, C1–C12" (names that are no wells as given).
+std::string wells_text(const std::vector<std::string>& names);
 // The well a column header names, or "".
 std::string well_of_header(std::string_view header);
 

@@ -185,6 +185,7 @@ void drop_margins(Table& table) {
         for (Record& r : table.rows) {
             r.fields.erase(r.fields.begin() + at);
             if (!r.field_lines.empty()) r.field_lines.erase(r.field_lines.begin() + at);
+            if (c < r.formats.size()) r.formats.erase(r.formats.begin() + at);
         }
         if (table.time_column && *table.time_column > c) --*table.time_column;
     }
@@ -286,6 +287,7 @@ Table frame_table(TableText in, const TableOptions& options) {
         }
         row.fields.resize(width);
         if (!row.field_lines.empty()) row.field_lines.resize(width, row.line);
+        if (!row.formats.empty()) row.formats.resize(width);
         table.rows.push_back(std::move(row));
     }
     if (header)

@@ -46,6 +46,7 @@ struct Table {
     std::optional<std::size_t> time_column;  // known to the reader of a plate export
     // Labels a plate export gives its wells ("Well ID": "BLK1"), by well.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> well_labels;
+    std::vector<LeftOut> regions;  // parts of the file not read (Dataset::regions_left_out)
 };
 
 // What a reader hands on to be framed: the rows of a file or a sheet.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/dataset.h"
 #include "formats/units.h"
 
 namespace formats {
@@ -21,6 +22,9 @@ struct TableOptions {
     std::vector<std::string> columns;       // the column names of a file without a header
     std::string sheet;                      // a workbook's sheet; "" for the first
     const PlateLayout* layout = nullptr;    // S0s per well, and names for a file without header
+    // What every curve's values measure (--measured); the layout may say it per well.
+    std::optional<Measured> measured;
+    double stoichiometry = 1.0;
 };
 
 }  // namespace formats

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "formats/header_text.h"
 #include "formats/plate_layout.h"
 #include "formats/plate_wells.h"
 #include "formats/table_cells.h"
 #include "formats/text_encoding.h"
+#include "formats/value_jumps.h"
 
 namespace formats {
 
@@ -51,6 +53,7 @@ bool temperature_name(const std::string& header) {
 struct ColumnS0 {
     std::optional<Concentration> s0;
     std::string from;
+    HeaderText text;  // what the header says in words: amounts and labels
 };
 
 ColumnS0 column_s0(const Table& table, std::size_t column, const TableOptions& options,
@@ -61,21 +64,36 @@ ColumnS0 column_s0(const Table& table, std::size_t column, const TableOptions& o
         if (!s0)
             throw InputError("--s0: '" + options.s0[place] +
                              "' is not a concentration: expected a number with or without a unit");
-        return {s0, "--s0"};
+        return {s0, "--s0", read_header_text(header, table.decimal_comma)};
     }
     if (options.layout != nullptr)
         if (const LayoutEntry* e = options.layout->find(well_of_header(header), header))
-            if (e->s0) return {Concentration{*e->s0, e->s0_unit}, "layout"};
+            if (e->s0)
+                return {Concentration{*e->s0, e->s0_unit}, "layout",
+                        read_header_text(header, table.decimal_comma)};
     if (!table.s0_cells.empty() && !trimmed(table.s0_cells[column]).empty()) {
         const auto value = parse_number(table.s0_cells[column], table.decimal_comma);
         if (value)
             return {Concentration{*value, concentration_unit(split_label(table.s0_label).unit)},
-                    "row '" + table.s0_label + "'"};
+                    "row '" + table.s0_label + "'", read_header_text(header, table.decimal_comma)};
     }
     const auto whole = parse_concentration(header, table.decimal_comma);
-    if (whole) return {whole, "header"};
+    if (whole) return {whole, "header", {}};
     const auto in_label = parse_concentration(split_label(header).unit, table.decimal_comma);
-    return {in_label, in_label ? "header" : ""};
+    if (in_label) return {in_label, "header", {}};
+    HeaderText text = read_header_text(header, table.decimal_comma);
+    if (text.s0) return {text.s0, "header", text};
+    return {std::nullopt, "", text};
+}
+
+// A header's amounts and words as the curve's labels: "Acarbose (mg/ml)" = "0".
+void take_header_labels(const HeaderText& text, SourceCurve& curve) {
+    if (text.amounts.empty() && !text.s0) return;
+    for (const NamedAmount& a : text.amounts) {
+        curve.labels.push_back({a.name + " (" + a.unit + ")", number_text(a.value)});
+        curve.amounts.push_back(a);
+    }
+    if (!text.words.empty()) curve.labels.push_back({"label", text.words});
 }
 
 std::size_t time_column_of(const Table& table) {
@@ -142,7 +160,8 @@ std::optional<Unit> signal_unit(const TableOptions& options,
 }
 
 Dataset read_wide_table(const Table& table, const TableOptions& options) {
-    Dataset set{table.source, "table", "", {}, table.notes, {}, table.header, table.format};
+    Dataset set{table.source, "table",      "",           {},           table.notes,
+                {},           table.header, table.format, table.regions};
     const std::size_t time_column = time_column_of(table);
     Unit time_unit;
     const std::vector<double> times = read_times(table, time_column, options, time_unit);
@@ -204,32 +223,51 @@ Dataset read_wide_table(const Table& table, const TableOptions& options) {
             curve.labels = labels->second;
         curve.time = time_unit;
         curve.places = table.places;
-        const std::optional<Concentration>& s0 = s0s[i].s0;
-        const std::optional<Unit> in_header = concentration_unit(split_label(curve.name).unit);
-        std::optional<Unit> unit = options.signal_per_conc ? signal
-                                   : in_header             ? in_header
-                                   : s0 && s0->unit        ? s0->unit
-                                                           : options.conc_unit;
-        if (!unit && unused(c)) unit = any_unit ? any_unit : concentration_unit("uM");
-        if (!unit)
-            throw InputError(header_place(table) + ": column '" + printable(curve.name) +
-                             "': no concentration unit: give S0 with a unit in "
-                             "the header ('2.5 uM'), in --s0, or give --conc-unit");
-        curve.conc = *unit;
-        if (s0) {
-            curve.nominal_s0 = s0->unit ? convert(s0->value, *s0->unit, *unit) : s0->value;
-            curve.nominal_from = s0s[i].from;
+        if (options.measured) {
+            curve.measured = *options.measured;
+            curve.stoichiometry = options.stoichiometry;
         }
-        if (options.signal_per_conc) {
-            curve.signal_factor = options.signal_per_conc;
-            curve.blank = offset;
-        }
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const auto v = read_value(table, table.rows[r], c, curve);
-            if (!v) continue;
-            const double value =
-                options.signal_per_conc ? (*v - offset) / *options.signal_per_conc : *v - offset;
-            curve.points.push_back({times[r], value, line_of(table.rows[r], c)});
+        take_header_labels(s0s[i].text, curve);
+        // A fault of this column is the curve's, raised only if it is chosen.
+        try {
+            const std::optional<Concentration>& s0 = s0s[i].s0;
+            if (!s0 && !s0s[i].text.ambiguous.empty() && !unused(c))
+                throw InputError(header_place(table) + ": column '" + printable(curve.name) +
+                                 "': several concentrations (" + s0s[i].text.ambiguous +
+                                 ") and none named as the substrate's ('substrate 1 mM', "
+                                 "'S0 = 1 mM'): give S0 with --s0 or --layout");
+            const std::optional<Unit> in_header = concentration_unit(split_label(curve.name).unit);
+            std::optional<Unit> unit = options.signal_per_conc ? signal
+                                       : in_header             ? in_header
+                                       : s0 && s0->unit        ? s0->unit
+                                                               : options.conc_unit;
+            if (!unit && unused(c)) unit = any_unit ? any_unit : concentration_unit("uM");
+            if (!unit)
+                throw InputError(header_place(table) + ": column '" + printable(curve.name) +
+                                 "': no concentration unit: give S0 with a unit in "
+                                 "the header ('2.5 uM'), in --s0, or give --conc-unit");
+            curve.conc = *unit;
+            if (s0) {
+                curve.nominal_s0 = s0->unit ? convert(s0->value, *s0->unit, *unit) : s0->value;
+                curve.nominal_from = s0s[i].from;
+            }
+            if (options.signal_per_conc) {
+                curve.signal_factor = options.signal_per_conc;
+                curve.blank = offset;
+            }
+            for (std::size_t r = 0; r < table.rows.size(); ++r) {
+                const auto v = read_value(table, table.rows[r], c, curve);
+                if (!v) continue;
+                const double value = options.signal_per_conc
+                                         ? (*v - offset) / *options.signal_per_conc
+                                         : *v - offset;
+                curve.points.push_back({times[r], value, line_of(table.rows[r], c)});
+            }
+            curve.warnings = value_jumps(table, c);
+        } catch (const InputError& e) {
+            curve.fault = e.what();
+            curve.points.clear();
+            curve.left_out.clear();
         }
         set.curves.push_back(std::move(curve));
     }

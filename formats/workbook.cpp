@@ -183,20 +183,42 @@ Style builtin_style(int id) {
     return Style::number;
 }
 
-std::vector<Style> cell_styles(const ZipArchive& zip, const std::string& part,
-                               const std::string& source) {
-    std::vector<Style> styles;
+// The codes of the built-in number formats a plate's numbers carry; others by their id.
+std::string builtin_code(int id) {
+    static const std::map<int, const char*> CODES = {{0, "General"},   {1, "0"},
+                                                     {2, "0.00"},      {3, "#,##0"},
+                                                     {4, "#,##0.00"},  {9, "0%"},
+                                                     {10, "0.00%"},    {11, "0.00E+00"},
+                                                     {12, "# ?/?"},    {13, "# ?\?/?\?"},
+                                                     {14, "m/d/yyyy"}, {20, "h:mm"},
+                                                     {21, "h:mm:ss"},  {22, "m/d/yyyy h:mm"},
+                                                     {45, "mm:ss"},    {46, "[h]:mm:ss"},
+                                                     {47, "mm:ss.0"},  {48, "##0.0E+0"},
+                                                     {49, "@"}};
+    const auto it = CODES.find(id);
+    return it != CODES.end() ? it->second : "built-in format " + std::to_string(id);
+}
+
+struct CellFormat {
+    Style style = Style::number;
+    std::string code = "General";
+};
+
+std::vector<CellFormat> cell_styles(const ZipArchive& zip, const std::string& part,
+                                    const std::string& source) {
+    std::vector<CellFormat> styles;
     if (part.empty() || zip.find(part).empty()) return styles;
     pugi::xml_document doc;
     parse_xml(doc, zip.read(part), source + ": " + part);
     const pugi::xml_node root = doc.document_element();
-    std::map<int, Style> custom;
+    std::map<int, std::string> custom;
     for (const pugi::xml_node& f : children_named(child_named(root, "numFmts"), "numFmt"))
-        custom[f.attribute("numFmtId").as_int()] = style_of_code(attribute(f, "formatCode"));
+        custom[f.attribute("numFmtId").as_int()] = attribute(f, "formatCode");
     for (const pugi::xml_node& xf : children_named(child_named(root, "cellXfs"), "xf")) {
         const int id = xf.attribute("numFmtId").as_int();
         const auto it = custom.find(id);
-        styles.push_back(it != custom.end() ? it->second : builtin_style(id));
+        styles.push_back(it != custom.end() ? CellFormat{style_of_code(it->second), it->second}
+                                            : CellFormat{builtin_style(id), builtin_code(id)});
     }
     return styles;
 }
@@ -240,7 +262,7 @@ std::optional<std::size_t> column_of(const std::string& ref) {
 
 struct SheetContext {
     const std::vector<std::string>& strings;
-    const std::vector<Style>& styles;
+    const std::vector<CellFormat>& styles;
     bool date1904;
     std::string where;
 };
@@ -263,7 +285,7 @@ std::string cell_text(const pugi::xml_node& c, const SheetContext& x, const std:
     const auto number = parse_number(value, false);
     if (!number) return value;
     const std::size_t s = static_cast<std::size_t>(c.attribute("s").as_uint());
-    const Style style = s < x.styles.size() ? x.styles[s] : Style::number;
+    const Style style = s < x.styles.size() ? x.styles[s].style : Style::number;
     // Beyond 31 December 9999 no date or duration is meant: the number is shown as it is.
     if (*number < 0 || *number >= LAST_DAY || style == Style::number) return value;
     switch (style) {
@@ -281,6 +303,16 @@ std::string cell_text(const pugi::xml_node& c, const SheetContext& x, const std:
     return value;
 }
 
+// How the sheet shows a cell's value: "text", "boolean", "error", or a number's format code.
+std::string cell_format(const pugi::xml_node& c, const SheetContext& x) {
+    const std::string type = attribute(c, "t");
+    if (type == "s" || type == "inlineStr" || type == "str") return "text";
+    if (type == "b") return "boolean";
+    if (type == "e") return "error";
+    const std::size_t s = static_cast<std::size_t>(c.attribute("s").as_uint());
+    return s < x.styles.size() ? x.styles[s].code : "General";
+}
+
 // The sheet's rows as records: a run of missing rows is one blank record.
 std::vector<Record> sheet_records(const std::string& xml, const SheetContext& x) {
     pugi::xml_document doc;
@@ -293,8 +325,8 @@ std::vector<Record> sheet_records(const std::string& xml, const SheetContext& x)
         const long r = row.attribute("r") ? row.attribute("r").as_int() : next_row;
         if (r < next_row || r > 1048576)
             throw InputError(x.where + ": row " + std::to_string(r) + " out of order");
-        if (r > next_row) records.push_back({static_cast<int>(next_row), {}, {}});
-        Record record{static_cast<int>(r), {}, {}};
+        if (r > next_row) records.push_back({static_cast<int>(next_row), {}, {}, {}});
+        Record record{static_cast<int>(r), {}, {}, {}};
         std::size_t next_column = 0;
         for (const pugi::xml_node& c : children_named(row, "c")) {
             const std::string ref = attribute(c, "r");
@@ -311,6 +343,8 @@ std::vector<Record> sheet_records(const std::string& xml, const SheetContext& x)
             record.fields.resize(*column);
             record.fields.push_back(trimmed(
                 cell_text(c, x, ref.empty() ? column_letters(*column) + std::to_string(r) : ref)));
+            record.formats.resize(*column);
+            record.formats.push_back(cell_format(c, x));
             next_column = *column + 1;
         }
         records.push_back(std::move(record));
@@ -358,7 +392,7 @@ Table magellan_table(const std::vector<Record>& records, const std::string& sour
         if (!r.fields.empty())
             if (const auto cycle = magellan_cycle(r.fields[0])) {
                 t.rows.push_back(
-                    {r.line, {number_text(cycle->first), cycle->second}, {r.line, r.line}});
+                    {r.line, {number_text(cycle->first), cycle->second}, {r.line, r.line}, {}});
                 cycle_rows.push_back(r.line);
             }
     const std::size_t cycles = t.rows.size();
@@ -380,6 +414,9 @@ Table magellan_table(const std::vector<Record>& records, const std::string& sour
             for (std::size_t k = 0; k < cycles; ++k) {
                 t.rows[k].fields.push_back(r.fields[c + 1 + k]);
                 t.rows[k].field_lines.push_back(r.line);
+                t.rows[k].formats.resize(t.rows[k].fields.size() - 1);
+                t.rows[k].formats.push_back(c + 1 + k < r.formats.size() ? r.formats[c + 1 + k]
+                                                                         : "");
             }
             c += cycles + 1;
         }
@@ -425,8 +462,8 @@ std::string clock_text(double days, bool elapsed) {
     return out;
 }
 
-Table read_workbook_table(const std::string& bytes, const std::string& source,
-                          const TableOptions& options) {
+WorkbookSheets read_workbook_sheets(const std::string& bytes, const std::string& source,
+                                    const std::string& sheet, bool every) {
     const ZipArchive zip(bytes, source);
     const std::string workbook = workbook_part(zip, source);
     pugi::xml_document book;
@@ -438,38 +475,53 @@ Table read_workbook_table(const std::string& bytes, const std::string& source,
     const auto rels = relationships(zip, workbook, source);
     const std::vector<pugi::xml_node> sheets = children_named(child_named(root, "sheets"), "sheet");
     if (sheets.empty()) throw InputError(source + ": " + workbook + ": a workbook without sheets");
-    const pugi::xml_node* chosen = &sheets[0];
+    std::vector<const pugi::xml_node*> chosen;
     std::string names;
     for (const pugi::xml_node& s : sheets) {
         names += (names.empty() ? "'" : ", '") + printable(attribute(s, "name")) + "'";
-        if (!options.sheet.empty() && attribute(s, "name") == options.sheet) chosen = &s;
+        const bool wanted = sheet.empty() ? every || chosen.empty()
+                                          : chosen.empty() && attribute(s, "name") == sheet;
+        if (wanted) chosen.push_back(&s);
     }
-    if (!options.sheet.empty() && attribute(*chosen, "name") != options.sheet)
-        throw InputError(source + ": no sheet '" + printable(options.sheet) +
-                         "'; its sheets: " + names);
-    const std::string name = attribute(*chosen, "name");
-    const auto rel = rels.find(attribute(*chosen, "id"));
-    if (rel == rels.end())
-        throw InputError(source + ": sheet '" + printable(name) + "' has no part in " +
-                         rels_of(workbook));
+    if (chosen.empty())
+        throw InputError(source + ": no sheet '" + printable(sheet) + "'; its sheets: " + names);
     std::string strings_part, styles_part;
     for (const auto& [id, r] : rels) {
         if (ends_with(r.first, "/sharedStrings")) strings_part = r.second;
         if (ends_with(r.first, "/styles")) styles_part = r.second;
     }
     const std::vector<std::string> strings = shared_strings(zip, strings_part, source);
-    const std::vector<Style> styles = cell_styles(zip, styles_part, source);
-    const std::string where = source + " (sheet '" + printable(name) + "')";
-    const SheetContext context{strings, styles, date1904, where};
+    const std::vector<CellFormat> styles = cell_styles(zip, styles_part, source);
+    WorkbookSheets out;
+    out.count = sheets.size();
+    for (const pugi::xml_node* s : chosen) {
+        const std::string name = attribute(*s, "name");
+        const auto rel = rels.find(attribute(*s, "id"));
+        if (rel == rels.end())
+            throw InputError(source + ": sheet '" + printable(name) + "' has no part in " +
+                             rels_of(workbook));
+        const std::string where = source + " (sheet '" + printable(name) + "')";
+        const SheetContext context{strings, styles, date1904, where};
+        out.sheets.push_back({name, where, sheet_records(zip.read(rel->second.second), context)});
+    }
+    return out;
+}
+
+Table read_workbook_table(const std::string& bytes, const std::string& source,
+                          const TableOptions& options) {
+    WorkbookSheets book = read_workbook_sheets(bytes, source, options.sheet, false);
+    WorkbookSheet& sheet = book.sheets.front();
+    const std::string& name = sheet.name;
+    const std::string where = sheet.where;
     TableText text;
     text.source = where;
-    text.records = sheet_records(zip.read(rel->second.second), context);
+    text.records = std::move(sheet.records);
     text.places = "row";
     const std::string which =
         "workbook, sheet '" + name + "'" +
-        (sheets.size() > 1 ? " (" + std::string(options.sheet.empty() ? "the first" : "--sheet") +
-                                 " of " + std::to_string(sheets.size()) + ")"
-                           : "");
+        (book.count > 1 ? " (" + std::string(options.sheet.empty() ? "the first" : "--sheet") +
+                              " of " + std::to_string(book.count) + ")"
+                        : "");
     Table table;
     const std::vector<Record>& cells = text.records;
     std::string maker;

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "formats/csv_records.h"
 #include "formats/dataset.h"
 #include "formats/table_frame.h"
 #include "formats/table_options.h"
@@ -25,6 +26,20 @@ namespace formats {
 
 // Cells a sheet may span: a plate's reads fill a few hundred thousand.
 constexpr std::size_t MAX_SHEET_CELLS = 4'000'000;
+
+// Sheets as their cells show them, one record per row (a LINE is the sheet's row).
+struct WorkbookSheet {
+    std::string name;
+    std::string where;  // "F (sheet 'NAME')", for messages
+    std::vector<Record> records;
+};
+struct WorkbookSheets {
+    std::vector<WorkbookSheet> sheets;
+    std::size_t count = 0;  // sheets in the workbook
+};
+// The sheet named `sheet`, else the first, or with `every` every sheet in tab order.
+WorkbookSheets read_workbook_sheets(const std::string& bytes, const std::string& source,
+                                    const std::string& sheet, bool every);
 
 // The chosen sheet as a framed table; `workbook_note` says which sheet of how many.
 Table read_workbook_table(const std::string& bytes, const std::string& source,

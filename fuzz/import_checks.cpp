@@ -39,12 +39,6 @@ bool comment_keyword(const std::string& text) {
     return false;
 }
 
-// Times are written as measured; velkor rounds each onto its 0.01 grid, where no two of a
-// curve may meet.
-double on_grid(double t) {
-    return std::round(t * 100) / 100;
-}
-
 }  // namespace
 
 void check_import(const ImportResult& r) {
@@ -58,10 +52,13 @@ void check_import(const ImportResult& r) {
         require(c.file != "params.txt" && c.file != "experiment.json");
         require(c.s0 > 0 && std::isfinite(c.s0));
         require(c.points.size() >= 2 && c.points.size() <= MAX_POINTS);
-        require(c.points[0].time == 0.0 && on_grid(c.points[1].time) >= FIRST_GAP - 1e-9);
+        // Every read is written as measured, in order; velkor reaches a leading part of them.
+        require(c.points[0].time == 0.0);
+        require(c.velkor_reached >= 1 && c.velkor_reached <= c.points.size());
+        require((c.velkor_reached == c.points.size()) == c.unreached_why.empty());
         for (std::size_t i = 0; i < c.points.size(); ++i) {
             require(std::isfinite(c.points[i].time) && std::isfinite(c.points[i].value));
-            if (i > 0) require(on_grid(c.points[i].time) > on_grid(c.points[i - 1].time));
+            if (i > 0) require(c.points[i].time > c.points[i - 1].time);
         }
     }
 }

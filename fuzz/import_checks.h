@@ -7,8 +7,7 @@
 namespace fuzz_support {
 
 // Safe, unique file names; parameter comments without velkor's keywords; curves within the
-// folder's limits, S0 above 0, times from 0 on the 0.01 grid, increasing, the first interval
-// at least 0.04.
+// folder's limits, S0 above 0, times from 0, increasing, and velkor's reach of them recorded.
 void check_import(const velkor_import::ImportResult& result);
 
 }  // namespace fuzz_support

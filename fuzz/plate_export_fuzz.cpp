@@ -1,6 +1,7 @@
 // Plate readers' text exports (SoftMax Pro, Gen5, MARS) and the table framing behind them, with
 // the whole import and the choice of wells. The first byte picks the options: --signal-per-conc,
-// --conc-unit, --time-unit, --s0-from first, --wells A1-B3, --exclude B1; the rest is the file.
+// --conc-unit, --time-unit, --s0-from first, --wells A1-B3, --exclude B1, --measured product;
+// the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice & 8) o.build.s0_from = S0From::first;
     if (choice & 16) o.wells = "A1-B3";
     if (choice & 32) o.exclude = "B1";
+    if (choice & 64) o.table.measured = formats::Measured::PRODUCT;
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {
         formats::Dataset set = formats::read_table(bytes, o.source, o.table);

@@ -31,6 +31,7 @@ CurveRecord curve_record(const ProblemCurve& c) {
     r.first_sample = c.first_sample;
     r.enzyme = c.enzyme;
     r.groups = c.labels;
+    r.amounts = c.amounts;
     r.points = static_cast<int>(c.points.size());
     r.left_out = c.left_out;
     return r;

@@ -32,17 +32,23 @@ const char* usage_text() {
            "\n"
            "  -o, --output DIR      the problem folder to write\n"
            "  --species ID          EnzymeML: the substrate whose course is fitted\n"
-           "  --units-from W        EnzymeML: names or base, where unit names and base units differ\n"
+           "  --units-from W        EnzymeML: names or base, where unit names and base units "
+           "differ\n"
            "  --conc-unit U         concentrations in U (M, mM, uM, nM); tables: the values' unit\n"
-           "  --time-unit U         times in U (s, min, h); default: fine enough for velkor's step\n"
-           "  --s0-from W           S0 from the nominal concentration (default) or the first point\n"
+           "  --time-unit U         times in U (s, min, h); default: fine enough for velkor's "
+           "step\n"
+           "  --s0-from W           S0 from the nominal concentration (default) or the first "
+           "point\n"
            "  --s0 LIST             tables: S0 of each curve column, comma-separated (2.5uM,5uM)\n"
            "  --signal-per-conc F   values are signals (absorbance), concentration = signal / F\n"
            "  --blank COLUMN        tables: subtract this column's mean from every value first\n"
            "  --separator C         tables: the separator, one of , ; tab (default: sniffed)\n"
            "  --sheet NAME          workbooks: the sheet to read (default: the first)\n"
            "  --columns LIST        tables without a header: the column names, the time first\n"
-           "  --layout FILE         tables: a plate layout (well, s0 (UNIT), enzyme, measured)\n"
+           "  --layout FILE         tables: a plate layout (well, s0 (UNIT), enzyme, measured),\n"
+           "                        as rows or as plate grids (8x12, 16x24), CSV or workbook\n"
+           "  --layout-sheet NAME   the layout workbook's sheet (default: every sheet of grids)\n"
+           "  --measured W          tables: substrate (default), product or 'product N'\n"
            "  --wells LIST          only these wells or columns (A1-A12,B3)\n"
            "  --exclude LIST        leave out these wells or columns (H1-H12)\n"
            "  --force               replace DIR even when it holds other files\n"
@@ -130,6 +136,34 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
                                                               "': a name is empty");
                                  })},
         {"--layout", table_only("--layout", [&](const std::string& v) { o.layout = v; })},
+        {"--layout-sheet", table_only("--layout-sheet",
+                                      [&](const std::string& v) {
+                                          if (v.empty())
+                                              throw UsageError(
+                                                  "--layout-sheet: expected a sheet's name");
+                                          o.layout_sheet = v;
+                                      })},
+        {"--measured", table_only("--measured",
+                                  [&](const std::string& v) {
+                                      const std::string text =
+                                          formats::lower_case(formats::trimmed(v));
+                                      const auto n =
+                                          text.rfind("product", 0) == 0
+                                              ? (formats::trimmed(text.substr(7)).empty()
+                                                     ? std::optional<double>(1.0)
+                                                     : formats::parse_number(text.substr(7), false))
+                                              : std::nullopt;
+                                      if (text == "substrate") {
+                                          o.table.measured = formats::Measured::SUBSTRATE;
+                                      } else if (n && *n > 0 && *n < 1e6) {
+                                          o.table.measured = formats::Measured::PRODUCT;
+                                          o.table.stoichiometry = *n;
+                                      } else {
+                                          throw UsageError("--measured: '" + v +
+                                                           "': expected substrate, product or "
+                                                           "'product N' (its stoichiometry)");
+                                      }
+                                  })},
         {"--wells", [&](const std::string& v) { o.wells = v; }},
         {"--exclude", [&](const std::string& v) { o.exclude = v; }}};
     for (std::size_t i = 0; i < args.size(); ++i) {

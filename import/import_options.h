@@ -24,6 +24,7 @@ struct ImportOptions {
     formats::TableOptions table;
     formats::UnitsFrom units_from = formats::UnitsFrom::check;
     std::string layout;        // --layout: the file, as named
+    std::string layout_sheet;  // --layout-sheet: a workbook layout's sheet
     std::string layout_bytes;  // its bytes, read by the caller
     std::string wells, exclude;
     std::string table_only;     // the first option given that only a table can use

@@ -63,9 +63,12 @@ std::string step_slope(const FreeFit& fit, const formats::Unit&) {
 
 // The next finer of h, min, s.
 bool finer_unit(const formats::Unit& unit, formats::Unit& finer) {
-    if (unit.factor > 60.0) finer = *formats::time_unit("min");
-    else if (unit.factor > 1.0) finer = *formats::time_unit("s");
-    else return false;
+    if (unit.factor > 60.0)
+        finer = *formats::time_unit("min");
+    else if (unit.factor > 1.0)
+        finer = *formats::time_unit("s");
+    else
+        return false;
     return true;
 }
 
@@ -76,10 +79,17 @@ formats::Dataset read_source(const std::string& bytes, const ImportOptions& opti
     check_options_fit(sniffed.kind, options);
     std::optional<formats::PlateLayout> layout;
     formats::TableOptions table = options.table;
+    if (!options.layout_sheet.empty() && options.layout.empty())
+        throw UsageError("--layout-sheet names a sheet of the --layout workbook: give --layout");
     if (!options.layout.empty()) {
         layout = formats::read_plate_layout(options.layout_bytes, options.layout,
-                                            options.table.conc_unit);
+                                            options.table.conc_unit, options.layout_sheet);
         table.layout = &*layout;
+    } else if (sniffed.kind == SourceKind::workbook) {
+        // A workbook that holds its plate map (Magellan's "Well assignment" sheet) needs no
+        // --layout.
+        layout = formats::well_assignment_layout(bytes, options.source, options.table.conc_unit);
+        if (layout) table.layout = &*layout;
     }
     const formats::CurveChoice choice = formats::parse_curve_choice(options.wells, options.exclude);
     formats::Dataset set;
@@ -134,8 +144,9 @@ ImportResult finish_import(formats::Dataset set, const ImportOptions& options,
     formats::Unit finer;
     while (!options.build.time_unit && !stable_step(r.fit, r.problem.time) &&
            finer_unit(r.problem.time, finer)) {
-        const std::string why = "time unit " + r.problem.time.name + " too coarse for velkor: " +
-                                step_slope(r.fit, r.problem.time) + ", so " + finer.name;
+        const std::string why = "time unit " + r.problem.time.name +
+                                " too coarse for velkor: " + step_slope(r.fit, r.problem.time) +
+                                ", so " + finer.name;
         BuildOptions build = options.build;
         build.time_unit = finer;
         build.time_unit_reason = "chosen for velkor's step";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "formats/place_ranges.h"
 #include "import/parameter_text.h"
 
 namespace velkor_import {
@@ -17,7 +18,7 @@ std::string padded(std::string text, std::size_t width) {
     return text + " ";
 }
 
-// "NAME: 3 points (empty cell): line 12, line 13, line 40", one line per reason.
+// "NAME: 3 points (empty cell): lines 12–13, line 40", one line per reason.
 std::string left_out_lines(const std::string& name, const std::vector<formats::LeftOut>& points) {
     std::vector<std::string> reasons;
     for (const formats::LeftOut& p : points)
@@ -25,14 +26,31 @@ std::string left_out_lines(const std::string& name, const std::vector<formats::L
             reasons.push_back(p.reason);
     std::string text;
     for (const std::string& reason : reasons) {
-        std::string where;
-        int count = 0;
+        std::vector<std::string> where;
         for (const formats::LeftOut& p : points)
-            if (p.reason == reason) where += (count++ ? ", " : "") + p.where;
-        text += "  " + name + ": " + std::to_string(count) +
-                (count == 1 ? " point (" : " points (") + reason + "): " + where + "\n";
+            if (p.reason == reason) where.push_back(p.where);
+        text += "  " + name + ": " + std::to_string(where.size()) +
+                (where.size() == 1 ? " point (" : " points (") + reason +
+                "): " + formats::places_text(where) + "\n";
     }
     return text;
+}
+
+// The reads velkor's grid will not reach, curve by curve: from the first it cannot meet on.
+std::string unreached_lines(const Problem& problem) {
+    std::string text;
+    for (const ProblemCurve& c : problem.curves) {
+        if (c.velkor_reached >= c.points.size()) continue;
+        std::vector<std::string> where;
+        for (std::size_t i = c.velkor_reached; i < c.points.size(); ++i)
+            where.push_back(formats::place_text(c.places, c.points[i].place));
+        text += "  " + c.file + ": " + formats::places_text(where) + " (" + where.front() + ": " +
+                c.unreached_why + ")\n";
+    }
+    return text.empty() ? ""
+                        : "reads velkor will not reach (the companions' exact curves compare "
+                          "them):\n" +
+                              text;
 }
 
 std::string source_units(const Problem& problem) {
@@ -85,6 +103,8 @@ std::string import_summary(const formats::Dataset& set, const Problem& problem,
         text += "\n";
         if (!c.origin.empty()) text += "    " + c.origin + "\n";
         if (!c.s0_warning.empty()) text += "    " + c.s0_warning + "\n";
+        for (const std::string& w : c.warnings)
+            text += "    " + w + "\n";
     }
     text += source_units(problem);
     for (const std::string& line : problem.time_choice)
@@ -93,11 +113,14 @@ std::string import_summary(const formats::Dataset& set, const Problem& problem,
             formats::brief_number(problem.largest_shift) + " " + problem.time.name +
             (problem.largest_shift_at.empty() ? "" : " (" + problem.largest_shift_at + ")") + "\n";
     std::string left;
+    for (const formats::LeftOut& region : set.regions_left_out)
+        left += "  " + region.where + ": " + region.reason + "\n";
     for (const ProblemCurve& c : problem.curves)
         left += left_out_lines(c.file, c.left_out);
     for (const std::string& c : problem.curves_left_out)
         left += "  curve " + c + "\n";
     text += left.empty() ? "left out: nothing\n" : "left out:\n" + left;
+    text += unreached_lines(problem);
     int not_compared = 0;
     for (const ProblemCurve& c : problem.curves)
         for (std::size_t i = 1; i < c.points.size(); ++i)

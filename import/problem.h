@@ -1,5 +1,5 @@
 // A fit problem as velkor-import writes it: curves in the output units, point 0 at time 0,
-// times as measured but no two of a curve on one step of velkor's 0.01 grid, and a record of every
+// times as measured (with how far velkor's 0.01 grid reaches them), and a record of every
 // decision a later step must undo.
 #pragma once
 
@@ -19,9 +19,7 @@ constexpr std::size_t POINTS_VELKOR_READS = 256;
 constexpr std::size_t MAX_CURVES = 384;
 constexpr std::size_t MAX_POINTS = 1024;
 constexpr double STEP = 0.01;                // velkor's integration step, in time units
-constexpr double STEPS_PER_UNIT = 100;       // n / 100 is the double nearest n steps
 constexpr double MAX_CONCENTRATION = 1e100;  // in the output unit
-constexpr double FIRST_GAP = 0.04;           // its start-up takes four steps at once
 
 struct Point {
     double time;   // from point 0: in the source unit until put on the grid, then output units
@@ -43,6 +41,9 @@ struct ProblemCurve {
     std::string s0_warning;      // the first sample far from the nominal S0, for the summary
     std::vector<Point> points;   // point 0 first
     std::vector<formats::LeftOut> left_out;
+    // velkor samples points[0 .. velkor_reached - 1] and none after (time_grid.h says why).
+    std::size_t velkor_reached = 0;
+    std::string unreached_why;
 
     // What was measured, as the experiment's description records it. A product's values are
     // written as the substrate's, S0 - P / n, so that velkor can fit them.
@@ -55,6 +56,8 @@ struct ProblemCurve {
     std::optional<double> enzyme;        // in the problem's concentration unit
     std::string well;
     std::vector<std::pair<std::string, std::string>> labels;
+    std::vector<formats::NamedAmount> amounts;
+    std::vector<std::string> warnings;  // the reader's, said under the curve
 };
 
 struct Problem {

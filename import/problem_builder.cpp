@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/curve_selection.h"
 #include "import/time_grid.h"
 
 namespace velkor_import {
@@ -51,6 +52,10 @@ std::string check_first_sample(const formats::SourceCurve& source, const std::st
                    " as S0 - P / n: a reaction far along by the first read, or a "
                    "blank left in the signal (--baseline fits one per curve); " +
                    advice;
+        // A value a thousand times its neighbour explains the gap better than any factor.
+        if (!source.warnings.empty())
+            throw formats::InputError(set_source + ": '" + source.name + "': " + sample + how +
+                                      ": " + source.warnings.front());
         throw formats::InputError(set_source + ": '" + source.name + "': " + sample + how + ": " +
                                   (source.signal_factor
                                        ? advice
@@ -64,6 +69,38 @@ std::string check_first_sample(const formats::SourceCurve& source, const std::st
            with_unit(first.time, source.time) + ") is " +
            formats::brief_number(std::fabs(ratio - 1) * 100) + " % " +
            (ratio > 1 ? "above" : "below") + " " + nominal + ": " + advice;
+}
+
+// A substrate's course falls: one that rises all along (its straight line climbs beyond the
+// noise, and its last quarter lies above its first) is a product's, or a signal that grows as
+// the substrate goes. Refused, naming the option that says so.
+void refuse_rising_substrate(const formats::SourceCurve& source, const std::string& set_source,
+                             const std::vector<formats::SourcePoint>& points) {
+    if (source.measured != formats::Measured::SUBSTRATE || points.size() < formats::FLAT_MIN_POINTS)
+        return;
+    const formats::SlopeFit fit = formats::line_slope(points);
+    if (!(fit.slope > formats::FLAT_SLOPE_SIGMAS * fit.standard_error)) return;
+    const std::size_t quarter = std::max<std::size_t>(1, points.size() / 4);
+    double first = 0, last = 0;
+    for (std::size_t i = 0; i < quarter; ++i)
+        first += points[i].value / quarter, last += points[points.size() - 1 - i].value / quarter;
+    if (!(last > first)) return;
+    const std::string unit = source.conc.name + "/" + source.time.name;
+    // Rounding left by a blank's subtraction (-4e-16) reads as the 0 it is.
+    const double scale = std::max(std::fabs(points.front().value), std::fabs(points.back().value));
+    const auto shown = [&](double v) {
+        return formats::brief_number(std::fabs(v) < 1e-12 * scale ? 0.0 : v);
+    };
+    throw formats::InputError(
+        set_source + ": '" + source.name + "': its values rise all along, from " +
+        shown(points.front().value) + " to " + shown(points.back().value) + " " + source.conc.name +
+        " (slope " + formats::brief_number(fit.slope) + " +- " +
+        formats::brief_number(fit.standard_error) + " " + unit + "), where a substrate's fall: " +
+        (source.species_id.empty()
+             ? "if the wells hold a product's course, give --measured product (S0 from the "
+               "header, the layout or --s0)"
+             : "the document's reactions consume species '" + source.species_id +
+                   "': name the substrate with --species"));
 }
 
 // Sorted by time; of equal times the first in the file stays.
@@ -100,6 +137,7 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
         why = "no point read";
         return false;
     }
+    refuse_rising_substrate(source, set_source, points);
     if (source.measured == formats::Measured::PRODUCT) {
         // velkor fits the substrate: a product's course is written as S0 - P / n, which only
         // the nominal S0 makes from it.
@@ -193,6 +231,8 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
         curve.blank = source.blank;
         curve.well = source.well;
         curve.labels = source.labels;
+        curve.amounts = source.amounts;
+        curve.warnings = source.warnings;
         if (source.enzyme && source.enzyme_unit.known())
             curve.enzyme = formats::convert(*source.enzyme, source.enzyme_unit, problem.conc);
         std::string why;

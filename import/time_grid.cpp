@@ -3,43 +3,27 @@
 #include <cmath>
 #include <tuple>
 
+#include "formats/place_ranges.h"
+
 namespace velkor_import {
 
 namespace {
 
 constexpr double LONGEST = 1e8;  // time units: 1e10 steps per evaluation and curve
+// The integrator's time is a sum of steps: it may run this far past a whole number of them.
+constexpr double TIME_ROUNDING = 1e-9;
 
-double on_grid(double t) {
-    return std::round(t * STEPS_PER_UNIT) / STEPS_PER_UNIT;
-}
-
-// A shift below a millionth of a step is rounding noise of the unit conversion.
-double real_shift(double t) {
-    const double shift = std::fabs(on_grid(t) - t);
-    return shift < 1e-6 * STEP ? 0.0 : shift;
-}
-
-// Walks a curve's points in `unit`; `lost(i, reason)` for each point the grid leaves out.
-template <class Lost>
-void walk(const ProblemCurve& curve, const formats::Unit& unit, Lost lost) {
-    const formats::Conversion to_unit(curve.source_time, unit);
-    double previous = 0.0;
-    for (std::size_t i = 1; i < curve.points.size(); ++i) {
-        const double g = on_grid(to_unit(curve.points[i].time));
-        if (g <= previous) {
-            lost(i, "on the 0.01 grid at the time of the point before (" +
-                        formats::number_text(previous) + " " + unit.name + ")");
-        } else if (g < FIRST_GAP - STEP / 2) {
-            lost(i, "before " + formats::number_text(FIRST_GAP) + " " + unit.name +
-                        ", inside the integrator's four start-up steps");
-        } else {
-            previous = g;
-        }
-    }
+// velkor's steps for an interval: (to - from) / 0.01 + 0.5, cut to a whole number.
+double interval_steps(double from, double to) {
+    return std::floor((to - from) / STEP + 0.5);
 }
 
 std::string shift_text(double shift, const formats::Unit& unit) {
     return formats::brief_number(shift) + " " + unit.name;
+}
+
+std::string share_text(double share) {
+    return formats::brief_number(std::round(share * 1000) / 10) + " %";
 }
 
 // Steps are whole and may pass a million: no exponent.
@@ -47,30 +31,86 @@ std::string whole(double n) {
     return std::to_string(static_cast<long long>(n));
 }
 
-std::string points(int n) {
-    return std::to_string(n) + (n == 1 ? " point" : " points");
+std::string reads(int n) {
+    return std::to_string(n) + (n == 1 ? " read" : " reads");
+}
+
+std::vector<double> times_in(const ProblemCurve& curve, const formats::Unit& unit) {
+    const formats::Conversion to_unit(curve.source_time, unit);
+    std::vector<double> t;
+    for (const Point& p : curve.points)
+        t.push_back(to_unit(p.time));
+    return t;
+}
+
+// "min: 15050 steps per evaluation, every time on the 0.01 grid"-style figures of a unit.
+std::string figures(const GridAssessment& a, bool chosen) {
+    if (!a.feasible) return "too long";
+    std::string text = whole(a.steps) + (chosen ? " steps per evaluation, " : " steps, ");
+    if (a.unreached) return text + reads(a.unreached) + " velkor will not reach";
+    if (a.largest_shift == 0)
+        text += chosen ? "every time on the 0.01 grid" : "on the grid";
+    else
+        text += (chosen ? "velkor moves times onto its 0.01 grid by up to " : "shifts up to ") +
+                shift_text(a.largest_shift, a.unit) + " (" + share_text(a.largest_share) +
+                " of a read's spacing)";
+    return text;
 }
 
 }  // namespace
+
+CurveReach velkor_reach(const std::vector<double>& t) {
+    CurveReach r;
+    if (t.empty()) return r;
+    const double last = t.back() + TIME_ROUNDING * std::max(1.0, std::fabs(t.back()));
+    double steps = 0;
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        const double n = interval_steps(t[k], t[k + 1]);
+        if (k == 0 && n < START_UP_STEPS) {
+            r.why = "inside velkor's four start-up steps";
+            break;
+        }
+        if (!(n >= 1)) {
+            r.why = "on the 0.01 step of the read before";
+            break;
+        }
+        // Each step is checked against the curve's last time before the next is taken.
+        if (steps + n - 1 >= START_UP_STEPS && (steps + n - 1) * STEP > last) {
+            r.why = "carried past the curve's last time by velkor's rounded steps";
+            break;
+        }
+        steps += n;
+        const double shift = std::fabs(steps * STEP - t[k + 1]);
+        const double spacing = t[k + 1] - t[k];
+        // A shift below a millionth of a step is rounding noise of the unit conversion.
+        if (shift >= 1e-6 * STEP) {
+            if (shift > r.largest_shift) r.largest_shift = shift, r.shift_at = k + 1;
+            if (spacing > 0) r.largest_share = std::max(r.largest_share, shift / spacing);
+        }
+        r.reached = k + 2;
+        r.steps = steps;
+    }
+    return r;
+}
 
 GridAssessment assess_grid(const std::vector<ProblemCurve>& curves, const formats::Unit& unit) {
     GridAssessment a;
     a.unit = unit;
     for (const ProblemCurve& curve : curves) {
-        walk(curve, unit, [&](std::size_t, const std::string&) { ++a.lost; });
-        const formats::Conversion to_unit(curve.source_time, unit);
-        double last = 0.0;
-        for (const Point& p : curve.points) {
-            const double t = to_unit(p.time);
-            if (!(std::fabs(t) <= LONGEST)) a.feasible = false;
-            last = std::max(last, on_grid(t));
-            if (real_shift(t) > a.largest_shift) {
-                a.largest_shift = real_shift(t);
-                a.largest_shift_at =
-                    curve.label + ", " + formats::place_text(curve.places, p.place);
-            }
+        const std::vector<double> t = times_in(curve, unit);
+        for (double x : t)
+            if (!(std::fabs(x) <= LONGEST)) a.feasible = false;
+        if (!a.feasible) continue;
+        const CurveReach r = velkor_reach(t);
+        a.unreached += static_cast<int>(t.size() - r.reached);
+        // A curve cut short still costs its span while it is tried.
+        a.steps += r.reached == t.size() ? r.steps : std::round(t.back() / STEP);
+        a.largest_share = std::max(a.largest_share, r.largest_share);
+        if (r.largest_shift > a.largest_shift) {
+            a.largest_shift = r.largest_shift;
+            a.largest_shift_at = curve.label + ", " +
+                                 formats::place_text(curve.places, curve.points[r.shift_at].place);
         }
-        a.steps += std::round(last / STEP);
     }
     return a;
 }
@@ -81,15 +121,23 @@ void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requ
     if (requested) {
         candidates.push_back(assess_grid(problem.curves, *requested));
     } else {
-        for (const char* name : {"s", "min", "h"})
+        for (const char* name : {"h", "min", "s"})
             candidates.push_back(assess_grid(problem.curves, *formats::time_unit(name)));
     }
-    const auto cost = [](const GridAssessment& a) {
-        return std::make_tuple(!a.feasible, a.lost, a.largest_shift * a.unit.factor, a.steps);
-    };
-    const GridAssessment* best = &candidates[0];
+    // The coarsest unit that places every read well; else the most reads reached, then the
+    // least shift of a read against its spacing, then the fewest steps.
+    const GridAssessment* best = nullptr;
     for (const GridAssessment& a : candidates)
-        if (cost(a) < cost(*best)) best = &a;
+        if (!best && a.placed_well()) best = &a;
+    const bool well = best != nullptr;
+    if (!best) {
+        const auto cost = [](const GridAssessment& a) {
+            return std::make_tuple(!a.feasible, a.unreached, a.largest_share, a.steps);
+        };
+        best = &candidates[0];
+        for (const GridAssessment& a : candidates)
+            if (cost(a) < cost(*best)) best = &a;
+    }
     if (!best->feasible)
         throw formats::InputError("times too long for a 0.01 step: a time beyond 1e8 " +
                                   best->unit.name + " would take over 1e10 steps");
@@ -97,44 +145,31 @@ void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requ
     problem.steps = best->steps;
     problem.largest_shift = best->largest_shift;
     problem.largest_shift_at = best->largest_shift_at;
-    problem.time_choice.push_back(
-        "time unit " + best->unit.name +
-        (!requested ? " (chosen)" : reason.empty() ? " (--time-unit)" : " (" + reason + ")") + ": " +
-        whole(best->steps) + " steps per evaluation, " +
-        (best->largest_shift == 0 ? "every time on the 0.01 grid"
-                                  : "velkor moves times onto its 0.01 grid by up to " +
-                                        shift_text(best->largest_shift, best->unit)) +
-        (best->lost ? ", " + points(best->lost) + " left out by the grid" : ""));
-    for (const GridAssessment& a : candidates) {
-        if (&a == best) continue;
-        problem.time_choice.push_back(
-            "  in " + a.unit.name + ": " + (a.feasible ? whole(a.steps) + " steps" : "too long") +
-            ", " +
-            (a.largest_shift == 0 ? "on the grid"
-                                  : "shifts up to " + shift_text(a.largest_shift, a.unit)) +
-            (a.lost ? ", " + points(a.lost) + " left out" : ""));
-    }
+    const std::string limit = share_text(WELL_PLACED_SHARE);
+    const std::string why =
+        requested ? (reason.empty() ? "--time-unit" : reason)
+        : well    ? "chosen: the coarsest in which velkor reaches every read, none moved by "
+                    "over " +
+                     limit + " of its spacing"
+               : "chosen: no unit lets velkor reach every read within " + limit +
+                     " of its spacing; this one reaches the most and moves them least";
+    problem.time_choice.push_back("time unit " + best->unit.name + " (" + why +
+                                  "): " + figures(*best, true));
+    for (const GridAssessment& a : candidates)
+        if (&a != best)
+            problem.time_choice.push_back("  in " + a.unit.name + ": " + figures(a, false));
 }
 
 void put_on_grid(Problem& problem) {
     for (ProblemCurve& curve : problem.curves) {
-        std::vector<bool> drop(curve.points.size(), false);
-        walk(curve, problem.time, [&](std::size_t i, const std::string& reason) {
-            drop[i] = true;
-            curve.left_out.push_back(
-                {formats::place_text(curve.places, curve.points[i].place), reason});
-        });
-        const formats::Conversion to_unit(curve.source_time, problem.time);
-        std::vector<Point> kept;
-        for (std::size_t i = 0; i < curve.points.size(); ++i) {
-            if (drop[i]) continue;
-            // The time as measured: velkor rounds it onto its grid itself, and the companions,
-            // whose curves are exact, take it as it is.
-            Point p = curve.points[i];
-            p.time = to_unit(p.time);
-            kept.push_back(p);
-        }
-        curve.points = std::move(kept);
+        const std::vector<double> t = times_in(curve, problem.time);
+        // The times as measured: velkor rounds their intervals itself, and the companions,
+        // whose curves are exact, take them as they are.
+        for (std::size_t i = 0; i < t.size(); ++i)
+            curve.points[i].time = t[i];
+        const CurveReach r = velkor_reach(t);
+        curve.velkor_reached = r.reached;
+        curve.unreached_why = r.why;
     }
 }
 

@@ -1,14 +1,17 @@
-// The output time unit, for velkor: it steps by 0.01 time units and rounds every interval
-// between points to whole steps. The companions compute exact curves and need no unit: every
-// time is written as measured, and the largest shift velkor's rounding makes is reported. A
-// point that velkor's grid would put at the time of the one before, or before 0.04 (inside the
-// integrator's four start-up steps, which would cost velkor every later point of the curve),
-// is left out.
+// The output time unit, for velkor: it steps by 0.01 time units, rounds every interval between
+// two points to whole steps (point k+1 is sampled after round((t[k+1] - t[k]) / 0.01) steps
+// from point k), takes its first four steps at once, and stops a curve at the first point it
+// cannot meet exactly: a first interval under four steps, a later one of no step, or a point
+// its rounded steps carry past the curve's last time. The companions compute exact curves and
+// compare every read: every time is written as measured, and the import says which reads
+// velkor will not reach and the largest shift its rounding makes.
 //
-// Without --time-unit, of s, min and h the unit is chosen that leaves out the fewest points,
-// then shifts times least (in seconds; on the grid counts as no shift), then takes the fewest
-// steps per evaluation; the import then moves to a finer unit where velkor's step would be
-// unstable for the estimate (import/import_run.cpp).
+// Without --time-unit, of h, min and s the coarsest unit is chosen in which velkor reaches
+// every read and moves none by more than WELL_PLACED_SHARE of its spacing (the time since the
+// read before, or since mixing): the fewest steps per evaluation that keep the reads where they
+// were measured. Where no unit does, the one is taken that reaches the most reads, then moves
+// them least (as a share of their spacing), then takes the fewest steps. The import then moves
+// to a finer unit where velkor's step would be unstable for the estimate (import_run.cpp).
 #pragma once
 
 #include <optional>
@@ -19,13 +22,32 @@
 
 namespace velkor_import {
 
+// A read moved by more than this share of its spacing is not placed well.
+constexpr double WELL_PLACED_SHARE = 0.01;
+constexpr int START_UP_STEPS = 4;  // velkor's integrator takes its first four steps at once
+
+// How velkor meets one curve's points (times from point 0, in the unit of the steps).
+struct CurveReach {
+    std::size_t reached = 1;     // points sampled, point 0 included
+    std::string why;             // why the next point is not, "" when every point is
+    double largest_shift = 0.0;  // |sampled time - time| over the points reached
+    std::size_t shift_at = 0;
+    double largest_share = 0.0;  // the same, as a share of the point's spacing
+    double steps = 0.0;          // to the last point reached
+};
+CurveReach velkor_reach(const std::vector<double>& times);
+
 struct GridAssessment {
     formats::Unit unit;
-    int lost = 0;                // points the grid would leave out
+    int unreached = 0;           // reads velkor will not reach
     double largest_shift = 0.0;  // in this unit
     std::string largest_shift_at;
-    double steps = 0.0;
-    bool feasible = true;  // no time beyond 1e8 units (1e10 steps)
+    double largest_share = 0.0;  // of a read's spacing
+    double steps = 0.0;          // per evaluation: over the curves, to their last point
+    bool feasible = true;        // no time beyond 1e8 units (1e10 steps)
+    bool placed_well() const {
+        return feasible && unreached == 0 && largest_share <= WELL_PLACED_SHARE;
+    }
 };
 
 GridAssessment assess_grid(const std::vector<ProblemCurve>& curves, const formats::Unit& unit);
@@ -36,8 +58,7 @@ GridAssessment assess_grid(const std::vector<ProblemCurve>& curves, const format
 void choose_time_unit(Problem& problem, const std::optional<formats::Unit>& requested,
                       const std::string& reason = "");
 
-// Converts every time to problem.time, rounds it to the grid and leaves out what the grid
-// cannot hold.
+// Converts every time to problem.time and records, per curve, how far velkor reaches it.
 void put_on_grid(Problem& problem);
 
 }  // namespace velkor_import

@@ -12,6 +12,7 @@
 #include "experiment/experiment_description.h"
 #include "formats/enzymeml_document.h"
 #include "formats/enzymeml_reader.h"
+#include "formats/enzymeml_species.h"
 #include "formats/enzymeml_units.h"
 #include "formats/enzymeml_writer.h"
 #include "formats/unit_names.h"
@@ -255,4 +256,61 @@ TEST(EnzymeMLWriter, WrittenBackDocumentImportsToTheSameProblem) {
             EXPECT_EQ(experiment_text(a), experiment_text(b));
         }
     }
+}
+
+// Substrate or product by the overall reactions: the published cephalexin mechanism binds its
+// substrates in reversible steps written as the complexes' dissociation (E.PGME <-> E + PGME),
+// forms the acyl-enzyme EA, and releases PG (hydrolysis) and CEX (synthesis with 7-ADCA); PG
+// also binds E in a dead-end step. Chemistry says: PGME and 7-ADCA are consumed, PG and CEX
+// formed from PGME, one per PGME along the direct routes.
+TEST(EnzymeMLSpecies, RolesFollowTheOverallReactionsThroughEnzymeForms) {
+    using formats::ReactionRoles;
+    const auto step = [](const char* id, std::vector<const char*> in, std::vector<const char*> out,
+                         bool reversible) {
+        ReactionRoles r;
+        r.id = id;
+        for (const char* s : in)
+            r.reactants.push_back({s, 1.0});
+        for (const char* s : out)
+            r.products.push_back({s, 1.0});
+        r.reversible = reversible;
+        return r;
+    };
+    const std::vector<ReactionRoles> mechanism = {
+        step("r0", {"c1"}, {"E", "ADCA"}, true),  step("r1", {"c0"}, {"E", "PGME"}, true),
+        step("r2", {"c0"}, {"EA"}, false),        step("r3", {"c3"}, {"c0", "PGME"}, true),
+        step("r4", {"c5"}, {"EA", "PGME"}, true), step("r5", {"c5"}, {"E", "PG"}, false),
+        step("r6", {"EA"}, {"E", "PG"}, false),   step("r7", {"c2"}, {"E", "PG"}, true),
+        step("r8", {"c4"}, {"EA", "ADCA"}, true), step("r9", {"c4"}, {"E", "PG", "ADCA"}, false),
+        step("r10", {"c4"}, {"c6"}, true),        step("r11", {"c6"}, {"E", "CEX"}, true),
+        step("r12", {"E"}, {"ED"}, false)};
+    formats::SpeciesFacts facts;
+    facts.enzyme_forms = {"E", "EA", "ED", "c0", "c1", "c2", "c3", "c4", "c5", "c6"};
+    facts.order = {"E", "EA", "PGME", "ADCA", "CEX", "PG"};
+    facts.put_in = {"PGME", "ADCA", "PG"};  // PG as an impurity of the substrate
+    const std::set<std::string> courses = {"PGME", "ADCA", "CEX", "PG"};
+    struct Expected {
+        const char* species;
+        bool product;
+        const char* substrate;
+        double n;
+    };
+    for (const Expected& e : {Expected{"PGME", false, "", 1}, Expected{"ADCA", false, "", 1},
+                              Expected{"CEX", true, "PGME", 1}, Expected{"PG", true, "PGME", 1}}) {
+        SCOPED_TRACE(e.species);
+        const formats::SpeciesChoice c =
+            formats::choose_species(courses, mechanism, e.species, "x.omex", facts);
+        EXPECT_EQ(c.product, e.product);
+        EXPECT_EQ(c.substrate, e.substrate);
+        EXPECT_EQ(c.stoichiometry, e.n);
+    }
+    // A one-step reaction, S -> 2 P, as before: P a product of S with 2 per S; a reversible
+    // step without an enzyme form counts as written.
+    ReactionRoles one = step("r", {"S"}, {"P"}, true);
+    one.products[0].second = 2;
+    const formats::SpeciesChoice p = formats::choose_species({"S", "P"}, {one}, "P", "x", {});
+    EXPECT_TRUE(p.product);
+    EXPECT_EQ(p.substrate, "S");
+    EXPECT_EQ(p.stoichiometry, 2.0);
+    EXPECT_FALSE(formats::choose_species({"S", "P"}, {one}, "S", "x", {}).product);
 }

@@ -14,6 +14,7 @@
 #include "import/problem_builder.h"
 #include "import/problem_folder.h"
 #include "import/provisional_fit.h"
+#include "import/time_grid.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -49,35 +50,63 @@ std::vector<double> times(const ProblemCurve& c) {
 
 }  // namespace
 
-TEST(TimeGrid, UnitKeepsTimesOnTheGridAtTheFewestSteps) {
-    // Every 30 s: on the grid in s (6000 steps for 60 s) and in min (1 min: 100 steps); not in h.
+// velkor takes round(interval / 0.01) steps per interval (its first four at once) and stops a
+// curve at the first point it cannot meet: the expected steps and shifts below are those sums.
+TEST(TimeGrid, TheCoarsestUnitThatPlacesEveryReadWell) {
+    // Every 30 s: in h the first read is 1 step away (under the four start-up steps); in min
+    // on the grid at 100 steps; in s at 6000. Minutes, the coarsest that reaches every read.
     Problem p = build({curve("a", "s", {0, 30, 60}, {5, 4, 3})});
     EXPECT_EQ(p.time.name, "min");
     EXPECT_EQ(times(p.curves[0]), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(p.steps, 100);
-    // Every 8 s: 8/60 min is off the grid, so seconds; steps add up over curves: 1600 + 800.
+    // Every 6 min for an hour: 10 steps of 0.01 h each, all on the grid: hours.
+    p = build({curve("a", "min", {0, 6, 12, 60}, {5, 4, 3, 1})});
+    EXPECT_EQ(p.time.name, "h");
+    EXPECT_EQ(p.steps, 100);
+    // Reads at 4:31 then every 5 min: in h the first, 0.0752778 h, is taken in 8 steps
+    // (0.08 h, moved by 6.3 % of its 271 s); in min 4.51667 min in 452 steps moves it by
+    // 0.2 s (0.07 %), and every later 5 min is 500 steps: minutes.
+    p = build({curve("a", "s", {0, 271, 571, 871}, {5, 4, 3, 2})});
+    EXPECT_EQ(p.time.name, "min");
+    EXPECT_EQ(p.steps, 452 + 500 + 500);
+    EXPECT_NEAR(p.largest_shift, 4.52 - 271.0 / 60, 1e-9);  // the same at every read
+    // Every 8 s: 8/60 min takes 13 steps, 0.00333 min (2.5 %) short: seconds, at 1600 + 800.
     p = build({curve("a", "s", {0, 8, 16}, {5, 4, 3}), curve("b", "s", {0, 8}, {5, 4})});
     EXPECT_EQ(p.time.name, "s");
     EXPECT_EQ(p.steps, 2400);
     EXPECT_EQ(p.largest_shift, 0);
-    // Asked for minutes: 8 s = 0.1333 min is written as measured, and velkor's grid moves it
-    // by 1/300 min.
+    // Asked for minutes: times as measured; velkor's steps add up to 0.26 for 16 s, 1/150 min
+    // short of 0.266667.
     BuildOptions minutes;
     minutes.time_unit = formats::time_unit("min");
     p = build({curve("a", "s", {0, 8, 16}, {5, 4, 3})}, minutes);
     EXPECT_EQ(times(p.curves[0]), (std::vector<double>{0, 8.0 / 60, 16.0 / 60}));
-    EXPECT_NEAR(p.largest_shift, 1.0 / 300, 1e-12);
-    // In minutes 0.5 s and 1 s fall inside the four start-up steps (0.01, 0.02), and 6.2 s
-    // lands on 0.10 with 6 s.
+    EXPECT_NEAR(p.largest_shift, 1.0 / 150, 1e-12);
+    // In minutes 0.5 s is 1 step from point 0: velkor meets none of the reads, every one is
+    // written for the exact fits, and none is left out.
     p = build({curve("a", "s", {0, 0.5, 1, 6, 6.2, 12}, {5, 4.9, 4.8, 4.7, 4.6, 4})}, minutes);
-    EXPECT_EQ(times(p.curves[0]), (std::vector<double>{0, 0.1, 0.2}));
-    ASSERT_EQ(p.curves[0].left_out.size(), 3u);
-    EXPECT_EQ(p.curves[0].left_out[0].where, "line 3");
-    EXPECT_EQ(p.curves[0].left_out[1].reason,
-              "before 0.04 min, inside the integrator's four start-up steps");
-    EXPECT_EQ(p.curves[0].left_out[2].where, "line 6");
-    EXPECT_EQ(p.curves[0].left_out[2].reason,
-              "on the 0.01 grid at the time of the point before (0.1 min)");
+    EXPECT_EQ(p.curves[0].points.size(), 6u);
+    EXPECT_TRUE(p.curves[0].left_out.empty());
+    EXPECT_EQ(p.curves[0].velkor_reached, 1u);
+    EXPECT_EQ(p.curves[0].unreached_why, "inside velkor's four start-up steps");
+    // Later: 6.2 s is no step after 6 s (0.00333 min, 0.33 of a step).
+    p = build({curve("a", "s", {0, 6, 6.2, 12}, {5, 4.7, 4.6, 4})}, minutes);
+    EXPECT_EQ(p.curves[0].velkor_reached, 2u);
+    EXPECT_EQ(p.curves[0].unreached_why, "on the 0.01 step of the read before");
+}
+
+TEST(TimeGrid, VelkorsRoundedStepsCanCarryPastTheLastTime) {
+    // Intervals of 0.045 take 5 steps each: points at 0.05 and 0.10 are met; the third would
+    // be at step 15, but step 14 (0.14) is past the last time, 0.135, and velkor stops there.
+    CurveReach r = velkor_reach({0, 0.045, 0.09, 0.135});
+    EXPECT_EQ(r.reached, 3u);
+    EXPECT_EQ(r.why, "carried past the curve's last time by velkor's rounded steps");
+    EXPECT_NEAR(r.largest_shift, 0.01, 1e-12);  // 0.10 for 0.09
+    r = velkor_reach({0, 0.045, 0.09});
+    EXPECT_EQ(r.reached, 3u);
+    EXPECT_EQ(r.steps, 10);
+    EXPECT_EQ(velkor_reach({0, 0.035}).reached, 2u);  // 3.5 + 0.5 -> 4 steps
+    EXPECT_EQ(velkor_reach({0, 0.0349}).reached, 1u);
 }
 
 TEST(ProblemBuilder, TimeZeroAndS0FollowTheNominalConcentration) {

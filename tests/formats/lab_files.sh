@@ -15,7 +15,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # fits KM FILE ARGS...: imported with status 0, velkor's Km within 0.1 % of KM (in the unit the
-# folder is written in); the summary must hold every line given after --says.
+# folder is written in; TOLERANCE=0.003 fits ... for another share); the summary must hold every
+# line given after --says.
 fits() {
     local km=$1 file=$2
     shift 2
@@ -28,16 +29,55 @@ fits() {
     for line in "${says[@]}"; do
         grep -qF -- "$line" "$dir.out" || fail "$file: the summary does not say: $line"
     done
-    local format
-    format=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["source"]["format"])' \
-        "$dir/experiment.json")
-    [ "$format" = "${FORMAT[$file]:-wide table}" ] ||
-        fail "$file: experiment.json names the format '$format', not '${FORMAT[$file]:-wide table}'"
     (cd "$dir" && "$bin/velkor" -f params.txt >velkor.log 2>&1) || fail "$file: velkor status $?"
-    local got
-    got=$(tail -n 2 "$dir/velkor.log" | head -n 1)
-    python3 -c "import sys; sys.exit(abs($got - $km) > 1e-3 * $km)" ||
-        fail "$file ${args[*]}: Km $got, made with $km"
+    # One interpreter for both checks: the layout recognised, and velkor's Km against KM.
+    local verdict
+    verdict=$(python3 - "$dir" "${FORMAT[$file]:-wide table}" "$km" "${TOLERANCE:-1e-3}" <<'PY'
+import json, sys
+folder, expected, km, tolerance = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+format = json.load(open(folder + "/experiment.json"))["source"]["format"]
+if format != expected:
+    print("experiment.json names the format '%s', not '%s'" % (format, expected))
+got = float(open(folder + "/velkor.log").read().split("\n")[-3])
+if abs(got - km) > tolerance * km:
+    print("Km %g, made with %g" % (got, km))
+PY
+)
+    [ -z "$verdict" ] || fail "$file ${args[*]}: $verdict"
+}
+
+# says FILE ARGS... --says LINES...: imported with status 0, the summary holding every line.
+says() {
+    local file=$1
+    shift
+    local args=() lines=()
+    while [ $# -gt 0 ] && [ "$1" != --says ]; do args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && lines=("$@")
+    local dir="$work/says-$RANDOM"
+    "$bin/velkor-import" "$file" "${args[@]}" -o "$dir" >"$dir.out" 2>"$dir.err" ||
+        { fail "$file ${args[*]}: status $?: $(cat "$dir.err")"; return; }
+    for line in "${lines[@]}"; do
+        grep -qF -- "$line" "$dir.out" || fail "$file: the summary does not say: $line"
+    done
+    LAST="$dir"
+}
+
+# unreached_as_velkor FOLDER: the reads the import says velkor will not reach are, curve by
+# curve, as many as the report finds velkor's own simulation leaves out.
+unreached_as_velkor() {
+    local dir=$1
+    (cd "$dir" && "$bin/velkor-report" -f params.txt >report.out 2>&1)
+    python3 - "$dir.out" "$dir/report.out" <<'PY' || fail "$dir: the reads velkor will not reach differ from the report's"
+import re, sys
+said = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    m = re.match(r"  (\S+\.txt): lines (\d+)\u2013(\d+) \(", line)
+    if m:
+        said[m.group(1)] = int(m.group(3)) - int(m.group(2)) + 1
+found = {m.group(1): int(m.group(2))
+         for m in re.finditer(r"(\S+\.txt):\d+: .*?, (\d+) in all", open(sys.argv[2], encoding="utf-8").read())}
+sys.exit(not said or said != found)
+PY
 }
 
 # refused FILE MESSAGE ARGS...: status 2, the one line "velkor-import: MESSAGE", nothing written.
@@ -65,7 +105,9 @@ declare -A FORMAT=(
     [softmax-plate-latin1.txt]="SoftMax Pro text export" [gen5.txt]="Gen5 text export"
     [skanit.xlsx]="SkanIt report sheet" [spark.xlsx]="Tecan Spark result sheet"
     [gen5.xlsx]="Gen5 workbook" [magellan.xlsx]="Magellan kinetic sheet"
-    [two-sheets.xlsx]="workbook")
+    [two-sheets.xlsx]="workbook" [magellan-assigned.xlsx]="Magellan kinetic sheet"
+    [softmax-reduced.txt]="SoftMax Pro text export" [initconcid.omex]="EnzymeML v1 archive"
+    [cephalexin.omex]="EnzymeML v1 archive" [gen5-resaved.xlsx]="Gen5 workbook")
 
 FACTOR=(--signal-per-conc 0.00622)
 S0S=(--s0 25uM,50uM,100uM,200uM)
@@ -129,6 +171,61 @@ fits 50 absorbance.json "${FACTOR[@]}" --conc-unit uM
 # nothing can be made of the product's course.
 fits 50 product-only.json
 refused product-no-s0.json "product-no-s0.json: no curve to fit ('S0 25 uM': a product's course, whose S0 must be given (EnzymeML: the substrate's initial concentration; tables: the header, --s0 or the layout))"
+
+# Round two.
+# 1. Plate maps as grids: a CSV of 8x12 grids, a plate-map workbook (a sheet per field),
+# Magellan's own "Well assignment" sheet, and a 384-well plate's 16x24 grids.
+fits 50 softmax-time-utf16le.txt "${FACTOR[@]}" --blank B1 --layout plate-map.csv \
+    --says "layout plate-map.csv: 5 wells, grids 'S0 (uM)', 'Enzyme (nM)', 'Group'" \
+    "A4.txt S0 200 uM (layout), 21 points"
+fits 50 softmax-plate-latin1.txt "${FACTOR[@]}" --blank B2 --layout plate-map.xlsx \
+    --says "layout plate-map.xlsx: 4 wells, grids 'S0 (uM)', 'Enzyme (nM)', 'Group'"
+fits 50 magellan-assigned.xlsx "${FACTOR[@]}" --blank B1 \
+    --says "layout magellan-assigned.xlsx (sheet 'Well assignment'): 5 wells, grids 'Well assignment' (the workbook's own plate map)" \
+    "A3.txt S0 100 uM (layout), 21 points"
+fits 50 magellan-assigned.xlsx "${FACTOR[@]}" --blank B1 --layout magellan-assigned.xlsx \
+    --layout-sheet "Well assignment" --says "A1.txt S0 25 uM (layout), 21 points"
+fits 50 plate384.csv --layout plate384-map.csv --says "P24.txt S0 200 uM (layout), 21 points"
+refused plate384.csv "--layout-sheet: plate384-map.csv is text, not a workbook" \
+    --layout plate384-map.csv --layout-sheet S0
+# 2. S0 in free-text headers, an inhibitor's amount a numeric label; without the factor the
+# absorbances are no longer read as concentrations silently.
+fits 50 free-text-headers.csv "${FACTOR[@]}" --blank Blank \
+    --says "Acarbose_0_mg_ml_substrate_0.2_mM.txt S0 200 uM (header), 21 points" \
+    "S0_50_uM.txt                          S0 50 uM (header), 21 points"
+refused free-text-headers.csv "free-text-headers.csv: 'Acarbose 0 mg/ml substrate 25 µM': the first sample, 0.2055 uM at 0 s, is 121.655 times below S0 25 uM (header): the values look like a signal (absorbance, fluorescence), not a concentration: give --signal-per-conc F (or --s0-from first, if they are concentrations)"
+# 3. EnzymeML v1: S0 by initConcID and the enzyme from its species (the oldest form); PGME a
+# substrate and PG a product in a mechanism of enzyme complexes.
+fits 50 initconcid.omex --says "AnyName_repl2.txt S0 100 uM (initConc c2), 21 points" \
+    "enzyme p0: 50 nM from its species' initialConcentration (the measurements give none)"
+fits 50 cephalexin.omex --species s0 --says "PGME_200_uM.txt S0 200 uM (initConc), 21 points"
+fits 50 cephalexin.omex --species s3 \
+    --says "s3: a product of r6 (from s0, stoichiometry 1): its course is product data"
+# 4. SoftMax Pro: a reduced grid straight after the last read, and a Group: block.
+fits 50 softmax-reduced.txt "${FACTOR[@]}" --blank B2 --layout plate-map.xlsx \
+    --says "  lines 66–67: the reduced-data grid of plate 'Plate#1'" \
+    "  lines 70–74: Group: 'Rates' (a table of results)"
+# 5. A value 1000 times its neighbour (text cells re-saved under another locale), named with
+# the cells' formats; a product's rising course refused as a substrate's.
+refused gen5-resaved.xlsx "gen5-resaved.xlsx: 'A4': the first sample, 208031 uM at 0 s, is 1040.15 times S0 200 uM (--s0): row 71: 0.9918 after 1004 (row 70), about a thousandth of it (row 70 text, row 71 text): a decimal point read as a thousands separator? check the cells" \
+    "${FACTOR[@]}" "${S0S[@]}" --blank A5
+says gen5-resaved.xlsx "${FACTOR[@]}" "${S0S[@]}" --blank A5 --s0-from first \
+    --says "    row 71: 0.9918 after 1004 (row 70), about a thousandth of it"
+refused product-rising.csv "product-rising.csv: '25 uM': its values rise all along, from 0 to 13.0556 uM (slope 0.021734 +- 0.000365755 uM/s), where a substrate's fall: if the wells hold a product's course, give --measured product (S0 from the header, the layout or --s0)" \
+    --signal-per-conc 0.018 --blank Blank
+fits 50 product-rising.csv --signal-per-conc 0.018 --blank Blank --measured product
+# 6. Checks only on the wells chosen: H12's 'Error' cells and its missing unit are never
+# looked at; the map's unread row C is said once, as a block.
+fits 50 plate-partial.csv --layout plate-partial-map.csv "${FACTOR[@]}" --blank B1 \
+    --says "layout plate-partial-map.csv: 12 wells not in plate-partial.csv, no curve for them: C1–C12" \
+    "curve 'H12': not in the layout plate-partial-map.csv"
+# 7. The time unit by cost: reads every 6 min a second or two late, 17 million steps in s,
+# 4800 in h (velkor's Km moves by 0.14 %, the exact fits' not at all).
+TOLERANCE=0.003 fits 50 long-run.csv --says "time unit h (chosen: the coarsest in which velkor reaches every read, none moved by over 1 % of its spacing): 4800 steps per evaluation" \
+    "  in s: 17280000 steps, on the grid"
+# 8. Reads velkor will not reach, as its own simulation finds them.
+says reread.csv --time-unit min --says "  25_uM.txt: lines 6–23 (line 6: on the 0.01 step of the read before)"
+unreached_as_velkor "$LAST"
 
 if [ $failures -eq 0 ]; then echo "lab files: all passed"; fi
 exit $((failures > 0))

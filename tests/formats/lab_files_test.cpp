@@ -328,3 +328,57 @@ TEST(EnzymeMLReader, OntologyTermsAbsorbancesWithTheirFactorAndProductOnlyDocume
         "d: measurements[0].species_data[0].data_type: 'peakarea': only concentrations, and "
         "absorbances or fluorescence with --signal-per-conc, are imported");
 }
+
+// A value about 1000 times its neighbour is said with the cells' formats, the values kept; a
+// substrate's course that rises all along is refused, naming --measured product.
+TEST(ValueChecks, ThousandfoldJumpsSaidAndARisingSubstrateRefused) {
+    const auto cell = [](const std::string& ref, const std::string& v, bool text = false) {
+        return text ? "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + v + "</t></is></c>"
+                    : "<c r=\"" + ref + "\"><v>" + v + "</v></c>";
+    };
+    const std::string rows = "<row r=\"1\">" + cell("A1", "Time (s)", true) +
+                             cell("B1", "A1 (2 mM)", true) + "</row><row r=\"2\">" +
+                             cell("A2", "0") + cell("B2", "1.98") + "</row><row r=\"3\">" +
+                             cell("A3", "30") + cell("B3", "1.041") + "</row><row r=\"4\">" +
+                             cell("A4", "60") + cell("B4", "1044", true) + "</row><row r=\"5\">" +
+                             cell("A5", "90") + cell("B5", "0.7") + "</row>";
+    const formats::Dataset set = formats::read_workbook(workbook_of(rows), "w.xlsx", {});
+    ASSERT_EQ(set.curves.size(), 1u);
+    EXPECT_EQ(set.curves[0].points[2].value, 1044.0);  // read as it is
+    EXPECT_EQ(set.curves[0].warnings,
+              (std::vector<std::string>{
+                  "row 4: 1044 after 1.041 (row 3), about 1000 times it (row 3 a number "
+                  "formatted 'General', row 4 text): a decimal point read as a thousands "
+                  "separator? check the cells",
+                  "row 5: 0.7 after 1044 (row 4), about a thousandth of it (row 4 text, row 5 "
+                  "a number formatted 'General'): a decimal point read as a thousands "
+                  "separator? check the cells"}));
+    // Noise near 0 at the end of a course is no jump: 3e-4 after 3e-7 lies far below the
+    // column's largest value, 1.
+    formats::TableOptions mm;
+    EXPECT_TRUE(
+        formats::read_table("Time (s),A1 (1 mM)\n0,1\n5,0.1\n10,3e-7\n15,3e-4\n", "t.csv", mm)
+            .curves[0]
+            .warnings.empty());
+    // A "substrate" that climbs from 0.05 to 0.9: a product's course.
+    formats::SourceCurve rising;
+    rising.name = "A1 (50 uM)";
+    rising.conc = *formats::concentration_unit("uM");
+    rising.time = *formats::time_unit("min");
+    rising.nominal_s0 = 50;
+    rising.nominal_from = "header";
+    rising.places = "line";
+    for (int k = 0; k < 8; ++k)
+        rising.points.push_back({double(k), 0.05 + 0.12 * k + 0.01 * (k % 2), k + 2});
+    const formats::Dataset one{"t.csv", "table", "", {rising}, {}, {}, {}, "wide table", {}};
+    const std::string refused = message_of([&] { velkor_import::build_problem(one, {}); });
+    EXPECT_EQ(refused.rfind("t.csv: 'A1 (50 uM)': its values rise all along, from 0.05 to 0.9 "
+                            "uM (slope 0.12",
+                            0),
+              0u)
+        << refused;
+    EXPECT_NE(refused.find("give --measured product"), std::string::npos);
+    formats::Dataset product = one;
+    product.curves[0].measured = formats::Measured::PRODUCT;
+    EXPECT_EQ(velkor_import::build_problem(product, {}).curves.size(), 1u);
+}

@@ -156,8 +156,8 @@ def column_name(index):
 
 def sheet_xml(rows):
     """rows: {row_number: [cell or None]}, a cell (value, kind): kind 's' a string (inline),
-    'n' a number, 'time' a day fraction styled h:mm:ss, 'elapsed' [h]:mm:ss, 'shared' a shared
-    string index."""
+    'n' a number, 'time' a day fraction styled h:mm:ss, 'elapsed' [h]:mm:ss, '0.000' a number
+    in that format, 'shared' a shared string index."""
     out = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>',
            '<worksheet xmlns="%s" xmlns:r="%s"><sheetData>' % (MAIN, RELS)]
     for r in sorted(rows):
@@ -176,6 +176,8 @@ def sheet_xml(rows):
                 out.append('<c r="%s" s="1"><v>%r</v></c>' % (ref, value))
             elif kind == "elapsed":
                 out.append('<c r="%s" s="2"><v>%r</v></c>' % (ref, value))
+            elif kind == "0.000":
+                out.append('<c r="%s" s="3"><v>%r</v></c>' % (ref, value))
             else:
                 out.append('<c r="%s"><v>%r</v></c>' % (ref, value))
         out.append("</row>")
@@ -211,9 +213,11 @@ def workbook(path, sheets, shared=()):
                    '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">%s'
                    '</Relationships>' % (PACKAGE_RELS, rels))
         z.writestr("xl/styles.xml",
-                   '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s"><cellXfs count="3">'
+                   '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s"><numFmts count="1">'
+                   '<numFmt numFmtId="164" formatCode="0.000"/></numFmts><cellXfs count="4">'
                    '<xf numFmtId="0"/><xf numFmtId="21" applyNumberFormat="1"/>'
-                   '<xf numFmtId="46" applyNumberFormat="1"/></cellXfs></styleSheet>' % MAIN)
+                   '<xf numFmtId="46" applyNumberFormat="1"/>'
+                   '<xf numFmtId="164" applyNumberFormat="1"/></cellXfs></styleSheet>' % MAIN)
         items = "".join("<si><t xml:space=\"preserve\">%s</t></si>" % xml_escape(s) for s in shared)
         z.writestr("xl/sharedStrings.xml",
                    '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s">%s</sst>' % (MAIN, items))
@@ -265,14 +269,14 @@ def spark_rows():
     return rows
 
 
-def gen5_rows():
+def gen5_rows(times_s=TIMES_S):
     """A Gen5 workbook: keys in A, values in B; the table from column B; times as day fractions
     with a whole-day offset of 2 (a date on 1900-01-01), styled h:mm:ss; the first time empty."""
     rows = {2: [s("Software Version"), s("3.11.19")], 6: [s("Plate Number"), s("Plate 1")],
             13: [s("Procedure Details")], 43: [n(340)],
             45: [None, s("Time"), s("T\u00b0 340"), s("A1"), s("A2"), s("A3"), s("A4"), s("A5")]}
-    curves = [course(s0) for s0 in S0S]
-    for k, t in enumerate(TIMES_S):
+    curves = [course(s0, times_s) for s0 in S0S]
+    for k, t in enumerate(times_s):
         time = None if k == 0 else (2 + t / 86400.0, "time")
         rows[46 + k] = ([None, time, n(30.0)] + [n(round(absorbance(c[k]), 4)) for c in curves] +
                         [n(BLANK)])
@@ -457,6 +461,311 @@ def plate96():
     return wide_csv(header, rows)
 
 
+# ---------------------------------------------------------------- plate maps (item 1)
+
+PLATE_ROWS = "ABCDEFGHIJKLMNOP"
+
+
+def grid_rows(title, values, rows=8, columns=12, corner=True):
+    """One plate grid as lines of cells: column numbers across, row letters down; `values` maps
+    a well to its cell. The title in the corner, or on the line above an empty corner."""
+    lines = [] if corner else [[title]]
+    lines.append([title if corner else ""] + [str(c) for c in range(1, columns + 1)])
+    for r in range(rows):
+        lines.append([PLATE_ROWS[r]] + [values.get("%s%d" % (PLATE_ROWS[r], c), "")
+                                        for c in range(1, columns + 1)])
+    return lines
+
+
+def csv_lines(lines):
+    return "".join(",".join(line) + "\n" for line in lines)
+
+
+SOFTMAX_TIME_WELLS = {"A%d" % (i + 1): s0 for i, s0 in enumerate(S0S)}
+
+
+def plate_map_csv():
+    """For softmax-time-*.txt: three 8x12 grids, S0 titled in its corner, the others above."""
+    s0 = {w: "%g" % v for w, v in SOFTMAX_TIME_WELLS.items()}
+    s0["B1"] = "0"
+    enzyme = {w: "50" for w in SOFTMAX_TIME_WELLS}
+    group = {w: "series" for w in SOFTMAX_TIME_WELLS}
+    group["B1"] = "Blank"
+    return (csv_lines(grid_rows("S0 (uM)", s0)) + "\n" +
+            csv_lines(grid_rows("Enzyme (nM)", enzyme, corner=False)) + "\n" +
+            csv_lines(grid_rows("Group", group, corner=False)))
+
+
+def grid_sheet(title, values, rows=8, columns=12):
+    """A workbook sheet holding one grid from row 1, its corner empty: the sheet names it."""
+    out = {}
+    for i, line in enumerate(grid_rows(title, values, rows, columns)):
+        out[i + 1] = [None if not cell or (i == 0 and c == 0) else
+                      (n(int(cell)) if cell.isdigit() else
+                       n(float(cell)) if cell.replace(".", "").isdigit() else s(cell))
+                      for c, cell in enumerate(line)]
+    return out
+
+
+def plate_map_workbook(path):
+    """A plate-map workbook for softmax-plate-latin1.txt and softmax-reduced.txt (wells A1, A2,
+    B1 and the blank B2): one sheet per field, each named after it."""
+    s0 = {"A1": "25", "A2": "50", "B1": "100", "B2": "0"}
+    enzyme = {w: "50" for w in s0}
+    group = {"A1": "series", "A2": "series", "B1": "series", "B2": "Blank"}
+    workbook(path, [("S0 (uM)", grid_sheet("", s0)), ("Enzyme (nM)", grid_sheet("", enzyme)),
+                    ("Group", grid_sheet("", group))])
+
+
+def magellan_with_assignment(path):
+    """Magellan's kinetic sheet, then its 'Well assignment' sheet: a grid of what each well
+    holds, as free text."""
+    assignment = {"A%d" % (i + 1): "Smp%d %g \u00b5M" % (i + 1, s0) for i, s0 in enumerate(S0S)}
+    assignment["B1"] = "Blank"
+    workbook(path, [("Magellan Sheet 1", magellan_rows()),
+                    ("Well assignment", grid_sheet("", assignment))])
+
+
+PLATE384_WELLS = {"A1": 25.0, "H12": 50.0, "I13": 100.0, "P24": 200.0}
+
+
+def plate384():
+    """A 384-well plate's wide table (well names only in the headers) and its 16x24 map."""
+    header = ["Time (s)"] + list(PLATE384_WELLS)
+    rows = [[str(t)] + ["%.4f" % course(s0)[k] for s0 in PLATE384_WELLS.values()]
+            for k, t in enumerate(TIMES_S)]
+    s0 = {w: "%g" % v for w, v in PLATE384_WELLS.items()}
+    group = {w: "replicate %d" % (i + 1) for i, w in enumerate(PLATE384_WELLS)}
+    grids = (csv_lines(grid_rows("s0 (uM)", s0, 16, 24)) + "\n" +
+             csv_lines(grid_rows("group", group, 16, 24)))
+    return wide_csv(header, rows), grids
+
+
+# ---------------------------------------------------------------- free-text headers (item 2)
+
+def free_text_headers():
+    """Absorbances under headers that say S0 in words, an inhibitor's amount among them."""
+    header = ["Time (s)", "Acarbose 0 mg/ml substrate 25 \u00b5M", "S0 = 50 \u00b5M", "100uM",
+              "Acarbose 0 mg/ml substrate 0.2 mM", "Blank"]
+    rows = [[str(t)] + ["%.4f" % absorbance(course(s0)[k]) for s0 in S0S] + ["%.4f" % BLANK]
+            for k, t in enumerate(TIMES_S)]
+    return wide_csv(header, rows)
+
+
+# ---------------------------------------------------------------- EnzymeML v1 details (item 3)
+
+SBML_HEAD = """<?xml version="1.0" encoding="UTF-8"?>
+<sbml xmlns="http://www.sbml.org/sbml/level3/version2/core" level="3" version="2">
+  <model id="made_up" name="made up">
+    <listOfUnitDefinitions>
+      <unitDefinition id="u1" name="umole / l"><listOfUnits>
+        <unit kind="litre" exponent="-1" scale="0" multiplier="1"/>
+        <unit kind="mole" exponent="1" scale="-6" multiplier="1"/></listOfUnits></unitDefinition>
+      <unitDefinition id="u2" name="nmole / l"><listOfUnits>
+        <unit kind="litre" exponent="-1" scale="0" multiplier="1"/>
+        <unit kind="mole" exponent="1" scale="-9" multiplier="1"/></listOfUnits></unitDefinition>
+      <unitDefinition id="u3" name="min"><listOfUnits>
+        <unit kind="second" exponent="1" scale="0" multiplier="60"/></listOfUnits></unitDefinition>
+    </listOfUnitDefinitions>
+"""
+
+
+def omex(path, sbml, csvs):
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?>\n<omexManifest>\n'
+                '  <content location="./experiment.xml" format="http://identifiers.org/sbml" '
+                'master="true"/>\n</omexManifest>\n')
+    with Zip(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("manifest.xml", manifest)
+        z.writestr("experiment.xml", sbml)
+        for name, text in csvs.items():
+            z.writestr(name, text)
+
+
+def initconcid_archive(path):
+    """The oldest EnzymeML form: one measurement, one file, a column per replicate, each naming
+    its initial amount by initConcID; the amounts in the reactant's speciesReference
+    annotation; the enzyme only as its species' initialConcentration (50 nM)."""
+    cols = ['<enzymeml:column type="time" unit="u3" index="0"/>']
+    concs = []
+    for i, s0 in enumerate(S0S):
+        cols.append('<enzymeml:column replica="repl%d" species="s0" type="conc" unit="u1" '
+                    'index="%d" initConcID="c%d"/>' % (i, i + 1, i))
+        concs.append('<enzymeml:initConc id="c%d" value="%g" unit="u1"/>' % (i, s0))
+    data = "".join("%r,%s\n" % (t / 60.0, ",".join("%.4f" % course(s0)[k] for s0 in S0S))
+                   for k, t in enumerate(TIMES_S))
+    sbml = SBML_HEAD + """    <listOfSpecies>
+      <species sboTerm="SBO:0000252" id="p0" name="hydrolase" compartment="v0" initialConcentration="50" substanceUnits="u2"/>
+      <species sboTerm="SBO:0000247" id="s0" name="substrate" compartment="v0" initialConcentration="25" substanceUnits="u1"/>
+      <species sboTerm="SBO:0000247" id="s1" name="product" compartment="v0" substanceUnits="u1"/>
+    </listOfSpecies>
+    <listOfReactions>
+      <annotation>
+        <enzymeml:data xmlns:enzymeml="http://sbml.org/enzymeml/version1">
+          <enzymeml:listOfFormats><enzymeml:format id="format0">%s</enzymeml:format></enzymeml:listOfFormats>
+          <enzymeml:listOfFiles><enzymeml:file file="./data/data.csv" format="format0" id="file0"/></enzymeml:listOfFiles>
+          <enzymeml:listOfMeasurements><enzymeml:measurement file="file0" id="M0" name="AnyName"/></enzymeml:listOfMeasurements>
+        </enzymeml:data>
+      </annotation>
+      <reaction id="r0" name="hydrolysis" reversible="false">
+        <listOfReactants><speciesReference species="s0" stoichiometry="1" constant="false">
+          <annotation><enzymeml:initConcs xmlns:enzymeml="http://sbml.org/enzymeml/version1">%s</enzymeml:initConcs></annotation>
+        </speciesReference></listOfReactants>
+        <listOfProducts><speciesReference species="s1" stoichiometry="1" constant="false"/></listOfProducts>
+        <listOfModifiers><modifierSpeciesReference species="p0"/></listOfModifiers>
+      </reaction>
+    </listOfReactions>
+  </model>
+</sbml>
+""" % ("".join(cols), "".join(concs))
+    omex(path, sbml, {"data/data.csv": data})
+
+
+# The published cephalexin mechanism's steps, the complexes written as dissociating:
+# (id, reactants, products, reversible).
+CEPHALEXIN_STEPS = [
+    ("r0", ["c1"], ["p0", "s1"], True), ("r1", ["c0"], ["p0", "s0"], True),
+    ("r2", ["c0"], ["p1"], False), ("r3", ["c3"], ["c0", "s0"], True),
+    ("r4", ["c5"], ["p1", "s0"], True), ("r5", ["c5"], ["p0", "s3"], False),
+    ("r6", ["p1"], ["p0", "s3"], False), ("r7", ["c2"], ["p0", "s3"], True),
+    ("r8", ["c4"], ["p1", "s1"], True), ("r9", ["c4"], ["p0", "s3", "s1"], False),
+    ("r10", ["c4"], ["c6"], True), ("r11", ["c6"], ["p0", "s2"], True)]
+
+
+def cephalexin_archive(path):
+    """A mechanism with enzyme complexes (E, EA, E.PGME ...) in the published layout, the
+    substrate PGME (s0) bound in steps written as dissociations: PGME's course (made up, as
+    the other files) and PG's (s3, formed one per PGME, as S0 - S), per measurement."""
+    forms = [("p0", "E", "SBO:0000252"), ("p1", "EA", "SBO:0000252")] + [
+        ("c%d" % i, name, "SBO:0000296") for i, name in enumerate(
+            ["E.PGME", "E.7-ADCA", "E.PG", "E.PGME.PGME", "EA.7-ADCA", "EA.PGME", "E.CEX"])]
+    species = "".join('      <species sboTerm="%s" id="%s" name="%s" compartment="v0" '
+                      'initialConcentration="0" substanceUnits="u1"/>\n' % (sbo, i, name)
+                      for i, name, sbo in forms)
+    species = species.replace('id="p0" name="E" compartment="v0" initialConcentration="0" '
+                              'substanceUnits="u1"',
+                              'id="p0" name="E" compartment="v0" initialConcentration="50" '
+                              'substanceUnits="u2"')
+    for i, name in enumerate(["PGME", "7-ADCA", "CEX", "PG"]):
+        species += ('      <species sboTerm="SBO:0000247" id="s%d" name="%s" compartment="v0" '
+                    'substanceUnits="u1"/>\n' % (i, name))
+    steps = "".join(
+        '      <reaction sboTerm="SBO:0000176" id="%s" reversible="%s"><listOfReactants>%s'
+        '</listOfReactants><listOfProducts>%s</listOfProducts></reaction>\n'
+        % (rid, "true" if rev else "false",
+           "".join('<speciesReference species="%s" stoichiometry="1"/>' % x for x in ins),
+           "".join('<speciesReference species="%s" stoichiometry="1"/>' % x for x in outs))
+        for rid, ins, outs, rev in CEPHALEXIN_STEPS)
+    formats, measurements, files, csvs = [], [], [], {}
+    for i, s0 in enumerate(S0S):
+        formats.append('<enzymeml:format id="format%d"><enzymeml:column type="time" unit="u3" '
+                       'index="0"/><enzymeml:column replica="pgme%d" species="s0" type="conc" '
+                       'unit="u1" index="1" isCalculated="False"/><enzymeml:column '
+                       'replica="pg%d" species="s3" type="conc" unit="u1" index="2" '
+                       'isCalculated="False"/></enzymeml:format>' % (i, i, i))
+        measurements.append('<enzymeml:measurement file="file%d" id="m%d" name="PGME %g uM">'
+                            '<enzymeml:initConc protein="p0" value="50" unit="u2"/>'
+                            '<enzymeml:initConc reactant="s0" value="%g" unit="u1"/>'
+                            '<enzymeml:initConc reactant="s1" value="40" unit="u1"/>'
+                            '<enzymeml:initConc reactant="s2" value="0" unit="u1"/>'
+                            '<enzymeml:initConc reactant="s3" value="0" unit="u1"/>'
+                            '</enzymeml:measurement>' % (i, i, s0, s0))
+        files.append('<enzymeml:file file="./data/m%d.csv" format="format%d" id="file%d"/>'
+                     % (i, i, i))
+        c = course(s0)
+        csvs["data/m%d.csv" % i] = "".join("%r,%.4f,%.4f\n" % (t / 60.0, c[k], s0 - c[k])
+                                           for k, t in enumerate(TIMES_S))
+    sbml = SBML_HEAD + """    <listOfSpecies>
+%s    </listOfSpecies>
+    <listOfReactions>
+      <annotation>
+        <enzymeml:data xmlns:enzymeml="http://sbml.org/enzymeml/version2">
+          <enzymeml:formats>%s</enzymeml:formats>
+          <enzymeml:listOfMeasurements>%s</enzymeml:listOfMeasurements>
+          <enzymeml:files>%s</enzymeml:files>
+        </enzymeml:data>
+      </annotation>
+%s    </listOfReactions>
+  </model>
+</sbml>
+""" % (species, "".join(formats), "".join(measurements), "".join(files), steps)
+    omex(path, sbml, csvs)
+
+
+# ---------------------------------------------------------------- SoftMax reduced data (item 4)
+
+def softmax_reduced():
+    """PlateFormat, rows A-B, the Plate: line giving 2 rows: the reduced grid (a rate per well)
+    printed straight after the last read's grid, then a Group: block of results."""
+    text = softmax_plate_format().replace("##BLOCKS= 1", "##BLOCKS= 2")
+    text = text.replace("\t340\t1\t2\t4\t\r\n", "\t340\t1\t2\t4\t1\t2\r\n", 1)
+    last_gap = text.rfind("\t\t\r\n~End")
+    text = (text[:last_gap] + "\t\t-1,2\t-2,4\t\t\r\n\t\t-3,1\tNoFit\t\t\r\n\t\t\r\n~End\r\n" +
+            "Group:\tRates\t1\r\nSample\tWells\tMeanValue\tSD\r\n" +
+            "S1\tA1\t-1,2\t\r\nS2\tA2\t-2,4\t\r\n~End\r\n")
+    return text
+
+
+# ---------------------------------------------------------------- values (item 5)
+
+def gen5_resaved_rows():
+    """The Gen5 workbook (20 min of reads) re-saved by another program: the 200 uM well's
+    values as text cells, those of 1 or more become integers x 1000 (1.044 -> 1044) until the
+    absorbance falls below 1; the rest numbers in 0.000."""
+    rows = gen5_rows([30 * k for k in range(41)])
+    for r, cells in rows.items():
+        if r > 45 and len(cells) > 6 and cells[6] is not None:
+            value = cells[6][0]
+            cells[6] = s("%d" % round(value * 1000)) if value >= 1 else s("%.4f" % value)
+            for c in (3, 4, 5, 7):
+                cells[c] = (cells[c][0], "0.000")
+    return rows
+
+
+def product_rising():
+    """p-nitrophenol's absorbance at 405 nm, rising as the substrate is used: 0.05 + 0.018 per
+    uM of product, under the wells' S0s."""
+    header = ["Time (s)"] + ["%g uM" % s0 for s0 in S0S] + ["Blank"]
+    rows = [[str(t)] + ["%.4f" % (BLANK + 0.018 * (s0 - course(s0)[k])) for s0 in S0S] +
+            ["%.4f" % BLANK] for k, t in enumerate(TIMES_S)]
+    return wide_csv(header, rows)
+
+
+# ---------------------------------------------------------------- selection (item 6)
+
+def plate_partial():
+    """A reader's CSV of wells A1-A4, the blank B1, and H12, a well read without a reagent
+    ('Error' in its cells); its plate map names rows A to C, row C never read."""
+    header = ["Time (s)", "A1", "A2", "A3", "A4", "B1", "H12"]
+    rows = [[str(t)] + ["%.4f" % absorbance(course(s0)[k]) for s0 in S0S] +
+            ["%.4f" % BLANK, "Error"] for k, t in enumerate(TIMES_S)]
+    s0 = {"A%d" % (i + 1): "%g" % v for i, v in enumerate(S0S)}
+    s0.update({"B1": "0"})
+    s0.update({"C%d" % c: "50" for c in range(1, 13)})
+    return wide_csv(header, rows), csv_lines(grid_rows("S0 (uM)", s0))
+
+
+# ---------------------------------------------------------------- the time unit (items 7, 8)
+
+LONG_TIMES_S = [360 * k + (k * 7) % 3 for k in range(31)]  # every 6 min for 3 h, a second or two late
+
+
+def long_run():
+    """16 wells read every 6 min for 3 h, each cycle's time a second or two late: on the 0.01
+    grid only in seconds (17 million steps), well placed in hours."""
+    header = ["Time (s)"] + ["%g uM rep %d" % (s0, r) for s0 in S0S for r in (1, 2, 3, 4)]
+    rows = [[str(t)] + ["%.4f" % substrate(s0, t / 60.0) for s0 in S0S for r in (1, 2, 3, 4)]
+            for t in LONG_TIMES_S]
+    return wide_csv(header, rows)
+
+
+def reread():
+    """Reads every 30 s, one of them read again 0.2 s later (a reader's re-read)."""
+    times = TIMES_S[:4] + [90.2] + TIMES_S[4:]
+    header = ["Time (s)"] + ["%g uM" % s0 for s0 in S0S]
+    rows = [["%g" % t] + ["%.4f" % substrate(s0, t / 60.0) for s0 in S0S] for t in times]
+    return wide_csv(header, rows)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -552,6 +861,30 @@ def main():
     write(out, "signal.csv", wide_csv(["Time (s)", "A1 (50 \u00b5M)"],
                                       [[str(t), "%.4f" % (0.96 - 0.0003 * k)]
                                        for k, t in enumerate(TIMES_S)]))
+    # Round two. 1: plate maps as grids.
+    write(out, "plate-map.csv", plate_map_csv())
+    plate_map_workbook(os.path.join(out, "plate-map.xlsx"))
+    magellan_with_assignment(os.path.join(out, "magellan-assigned.xlsx"))
+    data, grids = plate384()
+    write(out, "plate384.csv", data)
+    write(out, "plate384-map.csv", grids)
+    # 2: S0 and labels in free-text headers.
+    write(out, "free-text-headers.csv", free_text_headers())
+    # 3: EnzymeML v1 details.
+    initconcid_archive(os.path.join(out, "initconcid.omex"))
+    cephalexin_archive(os.path.join(out, "cephalexin.omex"))
+    # 4: SoftMax Pro reduced data and a summary block.
+    write(out, "softmax-reduced.txt", softmax_reduced().encode("latin-1"), "wb")
+    # 5: values and number formats.
+    workbook(os.path.join(out, "gen5-resaved.xlsx"), [("Plate 1 - Sheet1", gen5_resaved_rows())])
+    write(out, "product-rising.csv", product_rising())
+    # 6: selection before checks.
+    data, grids = plate_partial()
+    write(out, "plate-partial.csv", data)
+    write(out, "plate-partial-map.csv", grids)
+    # 7, 8: the time unit by cost; reads velkor will not reach.
+    write(out, "long-run.csv", long_run())
+    write(out, "reread.csv", reread())
     # Files of other kinds.
     write(out, "unknown.bin", bytes(range(256)) * 4, "wb")
     write(out, "notes.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n", "wb")

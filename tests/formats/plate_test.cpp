@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/curve_selection.h"
+#include "formats/place_ranges.h"
 #include "formats/plate_layout.h"
 #include "formats/plate_wells.h"
 #include "formats/table_reader.h"
@@ -92,8 +93,41 @@ TEST(PlateTextExports, SoftMaxPlateFormatGridsBecomeWellColumns) {
     EXPECT_EQ(set.curves[2].points[1].time, 20.0);
     EXPECT_EQ(set.curves[2].points[1].place, 8);  // the line the value is on
     EXPECT_EQ(set.curves[3].left_out.size(), 2u);
-    EXPECT_NE(notes_of(set).find("a grid without a time (reduced data), not read"),
-              std::string::npos);
+    ASSERT_EQ(set.regions_left_out.size(), 1u);
+    EXPECT_EQ(set.regions_left_out[0].where, "lines 10\u201311");
+    EXPECT_EQ(set.regions_left_out[0].reason,
+              "the reduced-data grid of plate 'P' (a grid without a time)");
+    // The same grid printed straight after the last read (no empty line), as the Plate: line's
+    // two rows say, and a Group: block of results after the plate: both listed, not read.
+    std::string attached = text;
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        attached.replace(attached.find(from), from.size(), to);
+    };
+    swap("\t\t\r\n\t\t1", "\t\t1");
+    swap("##BLOCKS= 1", "##BLOCKS= 2");
+    swap("\t1\t2\t4\t\r\n", "\t1\t2\t4\t1\t2\r\n");
+    attached += "Group:\tRates\t1\r\nSample\tWells\tMeanValue\r\nS1\tA1\t-1,2\r\n~End\r\n";
+    const formats::Dataset joined = read(attached, [] {
+        formats::TableOptions o;
+        o.conc_unit = formats::concentration_unit("mM");
+        return o;
+    }());
+    ASSERT_EQ(joined.curves.size(), 4u);
+    EXPECT_EQ(joined.curves[0].points.size(), 2u);
+    ASSERT_EQ(joined.regions_left_out.size(), 2u);
+    EXPECT_EQ(joined.regions_left_out[0].where, "lines 9\u201310");
+    EXPECT_EQ(joined.regions_left_out[0].reason, "the reduced-data grid of plate 'P'");
+    EXPECT_EQ(joined.regions_left_out[1].where, "lines 13\u201316");
+    EXPECT_EQ(joined.regions_left_out[1].reason, "Group: 'Rates' (a table of results)");
+}
+
+TEST(PlaceRanges, ConsecutivePlacesRunTogether) {
+    EXPECT_EQ(formats::places_text({"line 12", "line 13", "line 40", "added", "row 7", "row 8",
+                                    "data/m0.csv line 3", "line 999", "line 1000", "line 8711"}),
+              "lines 12\u201313, line 40, added, rows 7\u20138, data/m0.csv line 3, lines "
+              "999\u20131,000, line 8,711");
+    EXPECT_EQ(formats::place_range("line", 12, 8711), "lines 12\u20138,711");
+    EXPECT_EQ(formats::grouped_number(1234567), "1,234,567");
 }
 
 TEST(PlateTextExports, MarsTableViewTurnedIntoAColumnPerWell) {
@@ -153,10 +187,15 @@ TEST(PlateLayout, GivesS0EnzymeWhatWasMeasuredAndLabels) {
     EXPECT_EQ(set.curves[1].labels,
               (std::vector<std::pair<std::string, std::string>>{{"group", "ctl"}, {"day", "2"}}));
     EXPECT_EQ(set.curves_left_out, std::vector<std::string>{"'A3': not in the layout layout.csv"});
-    // A well the data lack is refused; a file without a header takes the layout's names.
+    // Wells the data lack are said together; a layout of none of the data's wells is refused;
+    // a file without a header takes the layout's names.
     formats::Dataset small = read("Time (s),A1\n0,1\n5,0.9\n", options);
-    EXPECT_EQ(message_of([&] { formats::apply_layout(layout, small, nullptr); }),
-              "layout.csv:3: well 'A2' is not a column of t.csv");
+    formats::apply_layout(layout, small, nullptr);
+    EXPECT_EQ(small.notes[small.notes.size() - 2],
+              "layout layout.csv: 2 wells not in t.csv, no curve for them: A2, B1");
+    formats::Dataset other = read("Time (s),C1\n0,1\n5,0.9\n", options);
+    EXPECT_EQ(message_of([&] { formats::apply_layout(layout, other, nullptr); }),
+              "layout.csv: none of its 3 wells (A1\u2013A2, B1) is a column of t.csv");
     options.time_unit = formats::time_unit("s");
     const formats::Dataset bare = read("0,49,0,0\n5,45,8,0\n", options);
     EXPECT_EQ(bare.curves[1].name, "A2");
@@ -232,4 +271,46 @@ TEST(ProblemBuilder, AFirstSampleFarFromTheNominalS0IsASignal) {
               "the first sample, 4.8 uM at 0 s, is 10.4167 times below S0 50 uM (header) as S0 - "
               "P / n: a reaction far along by the first read, or a blank left in the signal "
               "(--baseline fits one per curve); check the signal's factor and its blank");
+}
+
+// Plate maps as grids: the title in the corner or above it, units from the title or the cell,
+// a free-text grid of what the wells hold, 16 x 24 for 384 wells, one grid per field.
+TEST(PlateLayout, GridsOneFieldEach) {
+    std::string text =
+        "S0 (uM),1,2,3\nA,25,0.05 mM,\nB,,100,\n\nmeasured\n,1,2,3\nA,,product 2\n"
+        "\nWell assignment\n,1,2,3\nA,Smp1,Smp2 inhibitor 5 mg/ml,Blank\n";
+    const formats::PlateLayout layout = formats::read_plate_layout(text, "map.csv", std::nullopt);
+    EXPECT_EQ(layout.description, "grids 'S0 (uM)', 'measured', 'Well assignment'");
+    ASSERT_EQ(layout.entries.size(), 4u);  // A1, A2, B2, A3 in the order met
+    const formats::LayoutEntry* a2 = layout.find("A2", "");
+    ASSERT_NE(a2, nullptr);
+    EXPECT_EQ(*a2->s0, 0.05);
+    EXPECT_EQ(a2->s0_unit->name, "mM");
+    EXPECT_EQ(a2->measured, formats::Measured::PRODUCT);
+    EXPECT_EQ(a2->stoichiometry, 2.0);
+    EXPECT_EQ(a2->labels, (std::vector<std::pair<std::string, std::string>>{
+                              {"inhibitor (mg/ml)", "5"}, {"Well assignment", "Smp2"}}));
+    EXPECT_EQ(layout.find("B2", "")->s0_unit->name, "uM");
+    EXPECT_EQ(layout.find("A3", "")->labels.back().second, "Blank");
+    // 384 wells: P24 is the last.
+    std::string wide = "s0 (nM)";
+    for (int c = 1; c <= 24; ++c)
+        wide += "," + std::to_string(c);
+    wide += "\n";
+    for (char r = 'A'; r <= 'P'; ++r)
+        wide += std::string(1, r) + std::string(23, ',') + (r == 'P' ? ",7\n" : "\n");
+    const formats::PlateLayout plate384 = formats::read_plate_layout(wide, "384.csv", std::nullopt);
+    ASSERT_EQ(plate384.entries.size(), 1u);
+    EXPECT_EQ(plate384.entries[0].well, "P24");
+    EXPECT_EQ(plate384.entries[0].line, 17);
+    EXPECT_EQ(message_of([&] {
+                  formats::read_plate_layout(text + "\nS0 (uM)\n,1,2,3\nA,1,2,3\n", "map.csv",
+                                             std::nullopt);
+              }),
+              "map.csv:14: a second grid 'S0 (uM)': expected one grid per field");
+    EXPECT_EQ(
+        message_of(
+            [] { formats::read_plate_layout("S0 (uM),1,2,3\nA,25,x\n", "m.csv", std::nullopt); }),
+        "m.csv:2: well A2 of grid 'S0 (uM)': 'x' is not a concentration: expected a number, with "
+        "or without a unit");
 }

@@ -2,12 +2,17 @@
 // the file, both layouts, blanks and signals, and the messages for bad cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
+#include "experiment/experiment_description.h"
 #include "formats/csv_records.h"
+#include "formats/curve_selection.h"
+#include "formats/header_text.h"
 #include "formats/table_cells.h"
 #include "formats/table_reader.h"
+#include "import/import_run.h"
 
 namespace {
 
@@ -24,6 +29,14 @@ std::string message_of(const std::function<void()>& f) {
 
 formats::Dataset read(const std::string& text, formats::TableOptions options = {}) {
     return formats::read_table(text, "t.csv", options);
+}
+
+// Read, then the curves chosen (by --wells when given): a column's own fault is raised here.
+formats::Dataset chosen(const std::string& text, const std::string& wells = "",
+                        formats::TableOptions options = {}) {
+    formats::Dataset set = read(text, options);
+    formats::select_curves(set, formats::parse_curve_choice(wells, ""));
+    return set;
 }
 
 }  // namespace
@@ -128,7 +141,7 @@ TEST(LongTable, RowsInAnyOrderS0FromNamesUnitsFromHeaders) {
 }
 
 TEST(TableReader, BadInputNamesFileLineAndColumn) {
-    EXPECT_EQ(message_of([] { read("Time (s),A1 (1 uM)\n0,1\n5,abc\n"); }),
+    EXPECT_EQ(message_of([] { chosen("Time (s),A1 (1 uM)\n0,1\n5,abc\n"); }),
               "t.csv:3: column 'A1 (1 uM)': 'abc' is not a number");
     EXPECT_EQ(message_of([] { read("Time (s),1 uM\n0,1\n5,0.5,7\n"); }),
               "t.csv:3: 3 fields, but the header has 2");
@@ -137,8 +150,15 @@ TEST(TableReader, BadInputNamesFileLineAndColumn) {
               "--time-unit");
     EXPECT_EQ(message_of([] { read("Time (s),1 uM\n0,1\nlater,0.5\n"); }),
               "t.csv:3: column 'Time (s)': 'later' is not a time: expected a number or H:MM:SS");
-    EXPECT_EQ(message_of([] { read("Time (s),A1\n0,1\n5,0.5\n"); }),
+    EXPECT_EQ(message_of([] { chosen("Time (s),A1\n0,1\n5,0.5\n"); }),
               "t.csv:1: column 'A1': no concentration unit: give S0 with a unit in the header "
+              "('2.5 uM'), in --s0, or give --conc-unit");
+    // Faults of columns that --wells leaves out are never raised: only chosen wells are
+    // checked.
+    const std::string plate = "Time (s),A1 (1 uM),A2,A3 (2 uM)\n0,1,x,2\n5,0.5,y,1.5\n";
+    EXPECT_EQ(chosen(plate, "A1,A3").curves.size(), 2u);
+    EXPECT_EQ(message_of([&] { chosen(plate, "A2"); }),
+              "t.csv:1: column 'A2': no concentration unit: give S0 with a unit in the header "
               "('2.5 uM'), in --s0, or give --conc-unit");
     formats::TableOptions two;
     two.s0 = {"1uM", "2uM"};
@@ -146,4 +166,83 @@ TEST(TableReader, BadInputNamesFileLineAndColumn) {
               "--s0: 2 entries for 1 curve columns of t.csv");
     EXPECT_EQ(message_of([&] { read("curve,time (s),value (uM)\na,0,1\na,5,0.5\n", two); }),
               "--s0: t.csv is a long table: its S0s come from an S0 column or the curve names");
+}
+
+// Free-text headers: the number with a molar unit is S0 (the one named the substrate's where
+// there are several), other amounts are numeric labels, the rest words.
+TEST(HeaderText, S0AndLabelsFromFreeText) {
+    struct Case {
+        const char* header;
+        double s0;  // NaN: none
+        const char* unit;
+        const char* amounts;  // "NAME=VALUE UNIT;"
+        const char* words;
+        const char* ambiguous;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"Acarbose 0 mg/ml substrate 0.1 mM", 0.1, "mM", "Acarbose=0 mg/ml;", "", ""},
+        {"S0 = 50 \xC2\xB5M", 50, "uM", "", "", ""},
+        {"50uM", 50, "uM", "", "", ""},
+        {"wild type 25 uM rep 2", 25, "uM", "", "wild type rep 2", ""},
+        {"inhibitor 5 uM, [S] 0,2 mM", 0.2, "mM", "inhibitor=5 uM;", "", ""},
+        {"NADH 0.2 mM PEP 1 mM", none, "", "NADH=0.2 mM;PEP=1 mM;", "", "0.2 mM, 1 mM"},
+        {"A1 (acarbose 2.5 g/L)", none, "", "acarbose=2.5 g/L;", "", ""},
+        {"Un0001 (A01)", none, "", "", "Un0001", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const formats::HeaderText h = formats::read_header_text(c.header, true);
+        EXPECT_EQ(h.s0.has_value(), !std::isnan(c.s0));
+        if (h.s0) {
+            EXPECT_DOUBLE_EQ(h.s0->value, c.s0);
+            EXPECT_EQ(h.s0->unit->name, c.unit);
+        }
+        std::string amounts;
+        for (const formats::NamedAmount& a : h.amounts)
+            amounts += a.name + "=" + formats::number_text(a.value) + " " + a.unit + ";";
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(h.words, c.words);
+        EXPECT_EQ(h.ambiguous, c.ambiguous);
+    }
+    // In a table: absorbances under free-text S0s carry their S0 and labels, and two molar
+    // amounts with none named the substrate's stop the import once that column is chosen.
+    formats::TableOptions o;
+    o.signal_per_conc = 6.22;  // per mM
+    const formats::Dataset set = chosen(
+        "Time (s),Acarbose 0 mg/ml substrate 0.1 mM,Acarbose 2 mg/ml substrate 0.1 mM\n"
+        "0,0.672,0.672\n30,0.61,0.64\n60,0.55,0.61\n",
+        "", o);
+    ASSERT_EQ(set.curves.size(), 2u);
+    EXPECT_DOUBLE_EQ(*set.curves[1].nominal_s0, 0.1);
+    EXPECT_EQ(set.curves[1].conc.name, "mM");
+    EXPECT_EQ(set.curves[1].labels,
+              (std::vector<std::pair<std::string, std::string>>{{"Acarbose (mg/ml)", "2"}}));
+    EXPECT_EQ(set.curves[1].amounts[0].value, 2.0);
+    EXPECT_EQ(message_of([] { chosen("Time (s),NADH 0.2 mM PEP 1 mM\n0,1\n5,0.9\n"); }),
+              "t.csv:1: column 'NADH 0.2 mM PEP 1 mM': several concentrations (0.2 mM, 1 mM) "
+              "and none named as the substrate's ('substrate 1 mM', 'S0 = 1 mM'): give S0 with "
+              "--s0 or --layout");
+}
+
+// An inhibitor's amount named in a header reaches experiment.json as a number, read back; a
+// description written before amounts were recorded reads without them.
+TEST(HeaderText, AmountsRecordedInTheExperimentsDescription) {
+    velkor_import::ImportOptions o;
+    o.source = "t.csv";
+    o.output = "out";
+    const std::string table =
+        "Time (min),Acarbose 2.5 mg/ml substrate 50 uM\n0,50\n1,45.3\n2,40.8\n3,36.6\n";
+    const velkor_import::ImportResult r = velkor_import::run_import(table, o);
+    const std::string text = r.files.back().second;
+    const ExperimentDescription d = read_experiment(text, "experiment.json");
+    ASSERT_EQ(d.curves[0].amounts.size(), 1u);
+    EXPECT_EQ(d.curves[0].amounts[0].name, "Acarbose");
+    EXPECT_EQ(d.curves[0].amounts[0].value, 2.5);
+    EXPECT_EQ(d.curves[0].amounts[0].unit, "mg/ml");
+    EXPECT_EQ(d.curves[0].group("Acarbose (mg/ml)"), "2.5");
+    std::string older = text;
+    const std::size_t at = older.find("\"amounts\"");
+    older.erase(at, older.find(']', at) + 3 - at);
+    EXPECT_TRUE(read_experiment(older, "experiment.json").curves[0].amounts.empty());
 }
