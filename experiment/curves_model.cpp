@@ -28,6 +28,13 @@ ModelCurve model_curve(const MeasuredCurve& c, bool point_0, bool every_point = 
     return m;
 }
 
+// What one unit of the description's enzyme concentrations is in its curves' concentration
+// unit: 1 where either is unknown (the import writes both in one unit).
+double enzyme_scale(const ExperimentDescription& d) {
+    if (!d.enzyme.known() || !d.concentration.known()) return 1.0;
+    return d.enzyme.factor / d.concentration.factor;
+}
+
 }  // namespace
 
 bool observes_nuisances(const ObservationOptions& o) {
@@ -68,7 +75,8 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                     y = record->stoichiometry * (c.s0 - y);
             }
             every_enzyme = every_enzyme && record->enzyme.has_value();
-            if (record->enzyme) m.enzyme = *record->enzyme;
+            // [E] in the curves' concentration unit, so that kcat = Vmax / [E] is per time.
+            if (record->enzyme) m.enzyme = *record->enzyme * enzyme_scale(*d);
             any_signal = any_signal || record->signal.has_value();
         }
         if (!choices.by.empty()) {

@@ -156,8 +156,9 @@ struct Reader {
         c.s0_from = text(s0, field + ".s0", "from");
         c.first_sample = optional_number(s0, field + ".s0", "first_sample");
         c.enzyme = optional_number(j, field, "enzyme");
-        if (c.enzyme && !(*c.enzyme > 0.0))
-            fault(field + ".enzyme", "a concentration above 0, or null");
+        // 0 is a control well without enzyme (a blank): its curve moves with no rate.
+        if (c.enzyme && !(*c.enzyme >= 0.0 && std::isfinite(*c.enzyme)))
+            fault(field + ".enzyme", "a concentration of 0 or above, or null");
         const json& groups = member(j, field, "groups");
         if (!groups.is_object()) fault(field + ".groups", "an object of label columns and values");
         for (const auto& [column, value] : groups.items()) {

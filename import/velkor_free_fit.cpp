@@ -4,6 +4,7 @@
 
 #include "analysis/fit_search.h"
 #include "experiment/curves_model.h"
+#include "problem/compared_points.h"
 #include "statistics/model_fit.h"
 
 namespace velkor_import {
@@ -12,9 +13,8 @@ namespace {
 
 constexpr const char* LAW = "michaelis_menten_law";
 
-// The curves as velkor will read them from the files written. The import leaves out every
-// point velkor's integration could not reach (a time on the grid at the time before, or within
-// its start-up), so velkor compares every point after point 0 measured above 0.
+// The curves as the companions will read them from the files written, every read with its
+// compared points by the companions' own rule (problem/compared_points.h).
 std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
     std::vector<MeasuredCurve> curves;
     for (const ProblemCurve& curve : problem.curves) {
@@ -24,7 +24,8 @@ std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
         for (std::size_t i = 0; i < curve.points.size(); ++i) {
             c.time.push_back(curve.points[i].time);
             c.value.push_back(curve.points[i].value);
-            c.compared.push_back(i > 0 && curve.points[i].value > 0.0);
+            c.compared.push_back(compared_point(static_cast<int>(i), curve.points[i].value,
+                                               curve.points[i].time - curve.points[0].time));
         }
         curves.push_back(std::move(c));
     }

@@ -123,6 +123,19 @@ TEST(ExperimentModel, TakesWhatWasMeasuredTheEnzymeAndTheGroups) {
     EXPECT_EQ(m.curves[1].observed, Observed::PRODUCT);
     EXPECT_EQ(m.curves[1].y, (std::vector<double>{8.0, 16.0}));
 
+    // [E] given in nM with the curves in uM is taken in uM, so that kcat is per time: 10 nM
+    // and 20 nM are 0.01 and 0.02 uM. A blank well of [E] 0 is read and takes part.
+    ExperimentDescription in_nm = d;
+    in_nm.enzyme = *formats::concentration_unit("nM");
+    in_nm.curves[0].enzyme = 10.0;
+    in_nm.curves[1].enzyme = 0.0;
+    const ExperimentDescription blank = read_experiment(experiment_text(in_nm), "experiment.json");
+    const Model scaled =
+        experiment_model(*law_with_id("michaelis_menten_law"), curves, &blank, choices);
+    EXPECT_TRUE(scaled.options.kcat);
+    EXPECT_NEAR(scaled.curves[0].enzyme, 0.01, 1e-15);
+    EXPECT_EQ(scaled.curves[1].enzyme, 0.0);
+
     choices.by = "plate";
     EXPECT_THROW(experiment_model(*law_with_id("michaelis_menten_law"), curves, &d, choices),
                  formats::InputError);
