@@ -1,5 +1,6 @@
 #include "analysis/analyse.h"
 
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "analysis/curve_statistics.h"
 #include "analysis/fit_search.h"
 #include "analysis/fit_warnings.h"
+#include "analysis/rate_curves.h"
 #include "problem/compared_points.h"
 #include "statistics/parallel.h"
 
@@ -90,6 +92,39 @@ ProgramFitRecord fit_beside_program(const AnalysisHooks& hooks, const std::vecto
     return record;
 }
 
+// Each group's answer as the design's verdict weighs it: Km, the maximal rate, the
+// specificity, and the range of its curves' S0.
+std::vector<GroupAnswer> group_answers(const Analysis& r) {
+    std::vector<GroupAnswer> answers;
+    const Model& m = r.answer_model();
+    for (std::size_t g = 0; g < r.answer.groups.size(); ++g) {
+        GroupAnswer a;
+        a.name = r.answer.groups[g].name;
+        a.kcat = m.options.kcat;
+        for (const AnswerConstant& c : r.answer.groups[g].constants) {
+            if (c.key == "km") a.km = c.result;
+            if (c.key == "vmax" || c.key == "kcat") a.rate = c.result;
+            if (c.key == "vmax_km" || c.key == "kcat_km") a.specificity = c.result;
+        }
+        a.s_low = NaN;
+        a.s_high = NaN;
+        for (const ModelCurve& c : m.curves)
+            if (c.group == static_cast<int>(g)) {
+                a.s_low = std::isnan(a.s_low) ? c.s0 : std::fmin(a.s_low, c.s0);
+                a.s_high = std::isnan(a.s_high) ? c.s0 : std::fmax(a.s_high, c.s0);
+            }
+        answers.push_back(a);
+    }
+    return answers;
+}
+
+// Every curve's verdict and the design's, beside the fits.
+ProblemTriage triage_of(const AnalysisInput& in, const Analysis& r, int threads) {
+    const std::vector<RateCurve> curves =
+        rate_curves(in.curves, r.experiment ? &*r.experiment : nullptr, r.choices.by);
+    return triage_problem(curves, group_answers(r), r.conc_unit, threads);
+}
+
 }  // namespace
 
 Answer answer_of(const Analysis& r) {
@@ -129,6 +164,7 @@ Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
     answer_values(r.answer_model(), answer.made ? answer.x : start_values(r.model, r.constants),
                   r.curves);
     if (!drawn.empty()) mark_program_departures(drawn, r);
+    if (in.triage) r.triage = triage_of(in, r, context.threads);
     warn_about_fit(r);
     if (hooks.input_checks) {
         std::vector<Warning> warnings = hooks.input_checks(tail_facts(r), r.points_sampled);
@@ -148,6 +184,7 @@ Analysis analyse_free_only(const AnalysisInput& in, bool as_run, const AnalysisC
                            {r.conc_unit, r.time_unit});
     r.answer.fit = AnswerFit::FREE;
     answer_values(r.model, r.free_fit.made ? r.free_fit.x : start, r.curves);
+    if (in.triage) r.triage = triage_of(in, r, context.threads);
     warn_about_free_fit_only(r);
     return r;
 }

@@ -31,6 +31,7 @@ struct AnalysisInput {
     std::optional<ExperimentDescription> experiment;
     ExperimentChoices choices;
     std::vector<Warning> warnings;  // known before any fit (the input checks), said first
+    bool triage = true;             // each curve's verdict and the design's (analysis/triage)
 };
 
 // The program's own parts, passed down: the fit program's fit made again by its engine (none:

@@ -15,6 +15,7 @@
 
 #include "analysis/answer.h"
 #include "analysis/curve_rows.h"
+#include "analysis/rates_analysis.h"
 #include "checks/warning.h"
 #include "experiment/curves_model.h"
 #include "experiment/experiment_description.h"
@@ -81,6 +82,9 @@ struct Analysis {
     std::vector<CurveResult> curves;  // one per curve slot of the problem, in order
     std::vector<Warning> warnings;
     Answer answer;  // the fit the user asked for, constant by constant
+    // Every curve's verdict (in the order of `curves`) and the design's: what the data can
+    // determine at all, and what to measure next.
+    ProblemTriage triage;
 
     int constant_count() const { return static_cast<int>(law.constants.size()); }
     const std::string& name(int j) const { return law.constants[j].name; }

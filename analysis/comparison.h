@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/ranking.h"
+#include "analysis/rates_analysis.h"
 #include "checks/warning.h"
 
 struct Comparison {
@@ -14,6 +15,7 @@ struct Comparison {
     int points_compared = 0;
     int curves = 0;
     std::vector<LawFit> ranked;  // best first
+    ProblemTriage triage;        // every curve's verdict and the design's
     std::string verdict;
     std::vector<Warning> warnings;
 };

@@ -83,12 +83,11 @@ std::vector<ObservationOptions> observations_of(const ObservationOptions& asked)
     return all;
 }
 
-std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
-                             const std::vector<ObservationOptions>& observations,
-                             const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
-                             const ExperimentDescription* experiment,
-                             const std::string& parameter_file, const ConstantUnits& units,
-                             int threads) {
+LawFits fit_laws(const std::vector<LawToFit>& laws,
+                 const std::vector<ObservationOptions>& observations,
+                 const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
+                 const ExperimentDescription* experiment, const std::string& parameter_file,
+                 const ConstantUnits& units, int threads) {
     const int count = static_cast<int>(laws.size() * observations.size());
     // Where any model fits a constant of the observation, every model compares point 0 too.
     bool point_0 = false, every_point = false;
@@ -96,7 +95,9 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
         point_0 = point_0 || observes_nuisances(o);
         every_point = every_point || o.baseline;
     }
-    std::vector<LawFit> fits(count);
+    LawFits result;
+    std::vector<LawFit>& fits = result.fits;
+    fits.resize(count);
     // The models side by side, each with its share of the threads.
     parallel_for(threads, count, [&](int k) {
         const LawToFit& law = laws[k / observations.size()];
@@ -116,8 +117,10 @@ std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
         in.choices.observation = observations[k % observations.size()];
         in.choices.point_0 = point_0;
         in.choices.every_point = every_point;
+        in.triage = k == 0;
         const Analysis r = analyse_free_only(in, true, {share_of(threads, count)});
         fits[k] = law_fit(r, observation_name(observations[k % observations.size()]));
+        if (k == 0) result.triage = r.triage;
     });
-    return fits;
+    return result;
 }

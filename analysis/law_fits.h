@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/ranking.h"
+#include "analysis/rates_analysis.h"
 #include "analysis/third_constant.h"
 #include "experiment/curves_model.h"
 #include "experiment/experiment_description.h"
@@ -27,9 +28,14 @@ std::vector<ObservationOptions> observations_of(const ObservationOptions& asked)
 
 // Each law with each observation, laws in the order given and observations within each.
 // `ranges`: the parameter file's (Km, Vmax); `experiment`: the import's description, or null.
-std::vector<LawFit> fit_laws(const std::vector<LawToFit>& laws,
-                             const std::vector<ObservationOptions>& observations,
-                             const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
-                             const ExperimentDescription* experiment,
-                             const std::string& parameter_file, const ConstantUnits& units,
-                             int threads);
+// The fits, in the order asked, and the triage of the curves (made once, with the first law's
+// answer).
+struct LawFits {
+    std::vector<LawFit> fits;
+    ProblemTriage triage;
+};
+LawFits fit_laws(const std::vector<LawToFit>& laws,
+                 const std::vector<ObservationOptions>& observations,
+                 const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
+                 const ExperimentDescription* experiment, const std::string& parameter_file,
+                 const ConstantUnits& units, int threads);

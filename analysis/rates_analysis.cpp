@@ -40,16 +40,27 @@ void leave_out_ceiling(const RateCurve& c, double level, CurveRates& r) {
 }
 
 // The points used, in the order of their times (a file may list them otherwise).
-void take_rates(const RateCurve& c, const RatesChoices& choices, CurveRates& r) {
+void used_points(const RateCurve& c, CurveRates& r, std::vector<double>& t,
+                 std::vector<double>& y) {
     for (std::size_t i = 0; i < c.time.size(); ++i)
         if (r.left_out[i].empty()) r.used.push_back(static_cast<int>(i));
     std::stable_sort(r.used.begin(), r.used.end(),
                      [&c](int a, int b) { return c.time[a] < c.time[b]; });
-    std::vector<double> t, y;
     for (int i : r.used) {
         t.push_back(c.time[i] - c.time[0]);
         y.push_back(c.value[i]);
     }
+}
+
+void take_line_rate(const RateCurve& c, const RatesChoices& choices, CurveRates& r) {
+    std::vector<double> t, y;
+    used_points(c, r, t, y);
+    r.rates[0] = line_rate(t, y, choices.automatic);
+}
+
+void take_rates(const RateCurve& c, const RatesChoices& choices, CurveRates& r) {
+    std::vector<double> t, y;
+    used_points(c, r, t, y);
     r.rates[0] = line_rate(t, y, choices.automatic);
     r.rates[1] = log_rate(t, y, c.s0, choices.automatic);
     r.rates[2] = spline_rate(t, y);
@@ -229,4 +240,28 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
     }
     a.design = design_verdict(verdicts, answers, conc_unit);
     return a;
+}
+
+ProblemTriage triage_problem(const std::vector<RateCurve>& curves,
+                             const std::vector<GroupAnswer>& answers, const std::string& conc_unit,
+                             int threads) {
+    const int n = static_cast<int>(curves.size());
+    std::vector<CurveRates> rates(n);
+    const double ceiling = highest_signal(curves);
+    RatesChoices line;
+    line.method = RateMethod::LINE;
+    parallel_for(threads, n, [&](int c) {
+        leave_out_ceiling(curves[c], ceiling, rates[c]);
+        take_line_rate(curves[c], line, rates[c]);
+    });
+    std::vector<const InitialRate*> made;
+    for (const CurveRates& r : rates)
+        made.push_back(&r.rates[0]);
+    const TriageContext context{pooled_sigma(made), ceiling};
+    parallel_for(threads, n, [&](int c) { triage(curves[c], context, rates[c]); });
+    ProblemTriage t;
+    for (const CurveRates& r : rates)
+        t.curves.push_back(r.triage);
+    t.design = design_verdict(t.curves, answers, conc_unit);
+    return t;
 }

@@ -73,3 +73,14 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
 
 // The laws' order by AICc, best first; an undefined AICc last.
 std::vector<int> aicc_order(const std::vector<double>& aicc);
+
+// Every curve's verdict, and the design's given the answer of each group: what the other
+// companions say beside their fits. The triage's noise comes from the line rates alone, so only
+// those are taken.
+struct ProblemTriage {
+    std::vector<CurveTriage> curves;
+    DesignVerdict design;
+};
+ProblemTriage triage_problem(const std::vector<RateCurve>& curves,
+                             const std::vector<GroupAnswer>& answers, const std::string& conc_unit,
+                             int threads);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/answer_json.h"
+#include "analysis/triage_outputs.h"
 #include "text/number_text.h"
 
 namespace {
@@ -82,6 +83,9 @@ void print_comparison(const Comparison& c) {
             std::cout << std::endl;
         }
     }
+    std::cout << std::endl;
+    for (const std::string& text : design_lines(c.triage.design))
+        std::cout << text << std::endl;
     if (c.warnings.empty()) {
         std::cout << "no warnings" << std::endl;
         return;
@@ -144,6 +148,7 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
                     {"models", models},
                     {"best", c.ranked.empty() ? json(nullptr) : json(c.ranked.front().program)},
                     {"verdict", c.verdict},
+                    {"design", design_json(c.triage.design)},
                     {"warnings", warnings}};
     std::ofstream out(path, std::ios::binary);
     out << j.dump(2, ' ', false, json::error_handler_t::replace) << '\n';

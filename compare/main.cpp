@@ -234,9 +234,11 @@ int main(int argc, char** argv) {
         experiment = experiment_beside(c.parameter_file);
         if (experiment && c.time_unit.empty()) c.time_unit = experiment->time.name;
         if (experiment && c.conc_unit.empty()) c.conc_unit = experiment->concentration.name;
-        c.ranked = fit_laws(to_fit, observations_of(asked), curves, ranges,
-                            experiment ? &*experiment : nullptr, c.parameter_file,
-                            {c.conc_unit, c.time_unit}, worker_count());
+        LawFits fits = fit_laws(to_fit, observations_of(asked), curves, ranges,
+                                experiment ? &*experiment : nullptr, c.parameter_file,
+                                {c.conc_unit, c.time_unit}, worker_count());
+        c.ranked = std::move(fits.fits);
+        c.triage = std::move(fits.triage);
     } catch (const formats::InputError& e) {
         return fail(2, e.what());
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "analysis/triage_outputs.h"
 #include "text/utf8_text.h"
 #include "version/program_version.h"
 
@@ -37,24 +38,6 @@ json rate_json(const RateCurve& c, const CurveRates& r, int m) {
             {"substrate", number(r.substrate[m])},
             {"residual_sd", number(rate.sigma)},
             {"note", text(rate.reason)}};
-}
-
-json triage_json(const CurveTriage& t, double km) {
-    const ProgressFit& p = t.progress;
-    return {{"reason", text(t.reason)},
-            {"points", t.points},
-            {"conversion", number(t.conversion)},
-            {"rate_fall", number(t.rate_fall)},
-            {"curvature_t", number(t.curvature_t)},
-            {"activity_t", number(t.activity_t)},
-            {"ceiling_reads", t.ceiling_reads},
-            {"s0_over_km", number(km)},
-            {"progress_fit",
-             {{"made", p.made},
-              {"km", number(p.made && !p.km_at_limit ? p.km : NAN)},
-              {"km_relative_error", number(std::expm1(p.km_log_se))},
-              {"km_at_limit", p.km_at_limit},
-              {"determines_km", p.determined}}}};
 }
 
 json curve_json(const RatesReport& report, int index) {
@@ -158,18 +141,6 @@ json laws_json(const RatesReport& report) {
                        {"groups", groups}});
     }
     return out;
-}
-
-json design_json(const DesignVerdict& d) {
-    json counts = json::object(), constants = json::object();
-    for (int v = 0; v < VERDICTS; ++v)
-        counts[verdict_key(static_cast<Verdict>(v))] = d.counts[v];
-    for (const auto& [key, words] : d.constants)
-        constants[key] = words;
-    json next = json::array();
-    for (const std::string& n : d.next)
-        next.push_back(clean_utf8(n));
-    return {{"counts", counts}, {"constants", constants}, {"next", next}};
 }
 
 }  // namespace

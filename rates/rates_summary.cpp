@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/triage_outputs.h"
 #include "text/number_text.h"
 
 namespace {
@@ -139,17 +140,9 @@ void print_rates_summary(const RatesReport& r, const std::string& prefix, std::o
     }
     out << std::endl;
     print_ranking(r, out);
-    out << std::endl << "the design:" << std::endl;
-    std::string counts;
-    for (int v = 0; v < VERDICTS; ++v)
-        if (a.design.counts[v] > 0)
-            counts += (counts.empty() ? "" : ", ") + std::to_string(a.design.counts[v]) + " " +
-                      verdict_text(static_cast<Verdict>(v));
-    out << "  curves: " << counts << std::endl;
-    for (const auto& [key, words] : a.design.constants)
-        out << "  " << key << ": " << words << std::endl;
-    for (const std::string& next : a.design.next)
-        out << "  - " << next << std::endl;
+    out << std::endl;
+    for (const std::string& line : design_lines(a.design))
+        out << line << std::endl;
     out << std::endl;
     if (a.warnings.empty()) out << "no warnings" << std::endl;
     for (const std::string& w : a.warnings)

@@ -1,10 +1,12 @@
 #include "report/json_output.h"
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "analysis/answer_json.h"
+#include "analysis/triage_outputs.h"
 #include "report/experiment_output.h"
 
 namespace {
@@ -112,15 +114,29 @@ json exact_held_json(const Analysis& report) {
             {"sum_of_squares", fit.sum_of_squares}};
 }
 
+// S0 over the answer's Km of the first group, where both are known.
+double s0_over_km(const Analysis& report, double s0) {
+    if (report.answer.groups.empty()) return std::nan("");
+    for (const AnswerConstant& c : report.answer.groups.front().constants)
+        if (c.key == "km" && c.result.estimate == Estimate::VALUE) return s0 / c.result.value;
+    return std::nan("");
+}
+
 json curves_json(const Analysis& report) {
     json curves = json::array();
-    for (const CurveResult& curve : report.curves)
-        curves.push_back({{"file", curve.file},
-                          {"initial_concentration", curve.initial_concentration},
-                          {"points", curve.points.size()},
-                          {"points_compared", curve.points_compared},
-                          {"rms_residual", curve.rms_residual},
-                          {"r_squared", curve.r_squared}});
+    for (std::size_t c = 0; c < report.curves.size(); ++c) {
+        const CurveResult& curve = report.curves[c];
+        json one = {{"file", curve.file},
+                    {"initial_concentration", curve.initial_concentration},
+                    {"points", curve.points.size()},
+                    {"points_compared", curve.points_compared},
+                    {"rms_residual", curve.rms_residual},
+                    {"r_squared", curve.r_squared}};
+        if (c < report.triage.curves.size())
+            one["triage"] = triage_json(report.triage.curves[c],
+                                        s0_over_km(report, curve.initial_concentration));
+        curves.push_back(one);
+    }
     return curves;
 }
 
@@ -155,6 +171,7 @@ json report_json(const Analysis& report) {
     j["free_fit"] = free_fit_json(report);
     j["experiment_fit"] = experiment_json(report);
     j["curves"] = curves_json(report);
+    j["design"] = design_json(report.triage.design);
     j["warnings"] = warnings_json(report);
     return j;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/answer.h"
+#include "analysis/triage_outputs.h"
 #include "report/experiment_output.h"
 #include "text/number_text.h"
 
@@ -242,6 +243,10 @@ void print_summary(const Analysis& report) {
     print_sensitivity(report);
     print_both_fits(report);
     print_experiment_summary(report);
+    // What the design can determine at all, curve by curve and as a whole.
+    std::cout << std::endl;
+    for (const std::string& text : design_lines(report.triage.design))
+        std::cout << text << std::endl;
     print_warnings(report);
 }
 
