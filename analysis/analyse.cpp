@@ -16,8 +16,18 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-Analysis problem_of(const AnalysisInput& in) {
+// The input with the points the choices leave out no longer compared.
+AnalysisInput chosen_points(const AnalysisInput& given, std::vector<std::string>& left_out) {
+    AnalysisInput in = given;
+    left_out = apply_point_choices(in.curves, in.points, in.experiment ? &*in.experiment : nullptr);
+    return in;
+}
+
+Analysis problem_of(const AnalysisInput& given) {
+    std::vector<std::string> left_out;
+    const AnalysisInput in = chosen_points(given, left_out);
     Analysis r;
+    r.left_out = std::move(left_out);
     r.program = in.program;
     r.law = in.law;
     r.parameter_file = in.parameter_file;
@@ -120,8 +130,9 @@ std::vector<GroupAnswer> group_answers(const Analysis& r) {
 
 // Every curve's verdict and the design's, beside the fits.
 ProblemTriage triage_of(const AnalysisInput& in, const Analysis& r, int threads) {
-    const std::vector<RateCurve> curves =
+    std::vector<RateCurve> curves =
         rate_curves(in.curves, r.experiment ? &*r.experiment : nullptr, r.choices.by);
+    choose_points(curves, in.points);
     return triage_problem(curves, group_answers(r), r.conc_unit, threads);
 }
 

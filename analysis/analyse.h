@@ -17,6 +17,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/exact_fits.h"
+#include "analysis/point_options.h"
 #include "program_fit/program_fit_record.h"
 
 // What is analysed: the problem as read, with the command line's choices.
@@ -32,6 +33,7 @@ struct AnalysisInput {
     ExperimentChoices choices;
     std::vector<Warning> warnings;  // known before any fit (the input checks), said first
     bool triage = true;             // each curve's verdict and the design's (analysis/triage)
+    PointChoices points;            // --window, --first, --exclude, --max-signal
 };
 
 // The program's own parts, passed down: the fit program's fit made again by its engine (none:

@@ -81,6 +81,9 @@ struct Analysis {
     std::vector<int> points_sampled;  // per curve: points the fit program reached, point 0 too
     std::vector<CurveResult> curves;  // one per curve slot of the problem, in order
     std::vector<Warning> warnings;
+    // What the choice of points left out (--window, --first, --exclude, --max-signal), a line
+    // per curve and reason.
+    std::vector<std::string> left_out;
     Answer answer;  // the fit the user asked for, constant by constant
     // Every curve's verdict (in the order of `curves`) and the design's: what the data can
     // determine at all, and what to measure next.

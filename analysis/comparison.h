@@ -14,8 +14,9 @@ struct Comparison {
     std::string time_unit, conc_unit;
     int points_compared = 0;
     int curves = 0;
-    std::vector<LawFit> ranked;  // best first
-    ProblemTriage triage;        // every curve's verdict and the design's
+    std::vector<LawFit> ranked;         // best first
+    ProblemTriage triage;               // every curve's verdict and the design's
+    std::vector<std::string> left_out;  // what the choice of points left out
     std::string verdict;
     std::vector<Warning> warnings;
 };

@@ -87,7 +87,7 @@ LawFits fit_laws(const std::vector<LawToFit>& laws,
                  const std::vector<ObservationOptions>& observations,
                  const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
                  const ExperimentDescription* experiment, const std::string& parameter_file,
-                 const ConstantUnits& units, int threads) {
+                 const ConstantUnits& units, const PointChoices& points, int threads) {
     const int count = static_cast<int>(laws.size() * observations.size());
     // Where any model fits a constant of the observation, every model compares point 0 too.
     bool point_0 = false, every_point = false;
@@ -118,9 +118,13 @@ LawFits fit_laws(const std::vector<LawToFit>& laws,
         in.choices.point_0 = point_0;
         in.choices.every_point = every_point;
         in.triage = k == 0;
+        in.points = points;
         const Analysis r = analyse_free_only(in, true, {share_of(threads, count)});
         fits[k] = law_fit(r, observation_name(observations[k % observations.size()]));
-        if (k == 0) result.triage = r.triage;
+        if (k == 0) {
+            result.triage = r.triage;
+            result.left_out = r.left_out;
+        }
     });
     return result;
 }

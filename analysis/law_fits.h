@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/point_options.h"
 #include "analysis/ranking.h"
 #include "analysis/rates_analysis.h"
 #include "analysis/third_constant.h"
@@ -33,9 +34,10 @@ std::vector<ObservationOptions> observations_of(const ObservationOptions& asked)
 struct LawFits {
     std::vector<LawFit> fits;
     ProblemTriage triage;
+    std::vector<std::string> left_out;  // what the choice of points left out
 };
 LawFits fit_laws(const std::vector<LawToFit>& laws,
                  const std::vector<ObservationOptions>& observations,
                  const std::vector<MeasuredCurve>& curves, const ConstantRanges& ranges,
                  const ExperimentDescription* experiment, const std::string& parameter_file,
-                 const ConstantUnits& units, int threads);
+                 const ConstantUnits& units, const PointChoices& points, int threads);

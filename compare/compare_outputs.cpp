@@ -59,6 +59,8 @@ void print_comparison(const Comparison& c) {
                   << padded(g(f.weight, 3), 9) << g(f.residual_test_p, 2) << std::endl;
     }
     std::cout << std::endl << c.verdict << std::endl << std::endl;
+    for (const std::string& left : c.left_out)
+        std::cout << "left out by the choice of points: " << left << std::endl;
     for (const LawFit& f : c.ranked) {
         std::cout << f.program << " (" << f.law
                   << (f.observation == "as measured" ? "" : ", " + f.observation)
@@ -149,6 +151,7 @@ bool write_comparison_json(const Comparison& c, const std::string& path) {
                     {"best", c.ranked.empty() ? json(nullptr) : json(c.ranked.front().program)},
                     {"verdict", c.verdict},
                     {"design", design_json(c.triage.design)},
+                    {"left_out", c.left_out},
                     {"warnings", warnings}};
     std::ofstream out(path, std::ios::binary);
     out << j.dump(2, ' ', false, json::error_handler_t::replace) << '\n';

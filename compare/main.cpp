@@ -22,6 +22,7 @@
 
 #include "analysis/comparison.h"
 #include "analysis/law_fits.h"
+#include "analysis/point_options.h"
 #include "analysis/third_constant.h"
 #include "compare/compare_figure.h"
 #include "compare/compare_outputs.h"
@@ -84,6 +85,8 @@ void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
         "  --dead-time         each law also with a shared time to the first read fitted",
     };
     for (const char* line : lines)
+        out << line << std::endl;
+    for (const std::string& line : point_options_usage())
         out << line << std::endl;
     for (const LawInfo& l : laws)
         if (!l.third_option.empty()) {
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
     line.flag("fit-s0");
     line.flag("baseline");
     line.flag("dead-time");
+    add_point_options(line);
     for (const LawInfo& l : laws)
         if (!l.third_option.empty()) line.value(l.third_option);
     std::string error;
@@ -180,6 +184,13 @@ int main(int argc, char** argv) {
     if (line.given("version")) {
         std::cout << version_line(PROGRAM) << std::endl;
         return 0;
+    }
+    PointChoices points;
+    const std::string point_error = read_point_options(line, points);
+    if (!point_error.empty()) {
+        fail(2, point_error);
+        usage(std::cerr, laws);
+        return 2;
     }
     Comparison c;
     c.parameter_file = line.value_of("file");
@@ -236,9 +247,10 @@ int main(int argc, char** argv) {
         if (experiment && c.conc_unit.empty()) c.conc_unit = experiment->concentration.name;
         LawFits fits = fit_laws(to_fit, observations_of(asked), curves, ranges,
                                 experiment ? &*experiment : nullptr, c.parameter_file,
-                                {c.conc_unit, c.time_unit}, worker_count());
+                                {c.conc_unit, c.time_unit}, points, worker_count());
         c.ranked = std::move(fits.fits);
         c.triage = std::move(fits.triage);
+        c.left_out = std::move(fits.left_out);
     } catch (const formats::InputError& e) {
         return fail(2, e.what());
     }

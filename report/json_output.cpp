@@ -148,6 +148,7 @@ json report_json(const Analysis& report) {
     j["parameter_file"] = report.parameter_file;
     j["units"] = {{"time", report.time_unit}, {"concentration", report.conc_unit}};
     j["answer"] = answer_json(report.answer);
+    j["left_out"] = report.left_out;
     j[key(0)] = report.constants[0];
     json held = json::object(), ranges = json::object();
     for (int c = 0; c < report.constant_count(); ++c) {

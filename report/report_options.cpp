@@ -46,6 +46,7 @@ ReportOptions read_report_options(int argc, char** argv) {
     line.flag("dead-time");
     line.flag("fit-factor");
     line.value("by");
+    add_point_options(line);
     ReportOptions options;
     if (!line.parse(argc, argv, options.error)) return options;
     options.help = line.given("help");
@@ -77,6 +78,8 @@ ReportOptions read_report_options(int argc, char** argv) {
     else if (!known_picture(options.picture))
         options.error = "option --picture takes auto, overlay, panels or normalised, not '" +
                         options.picture + "'";
+    else
+        options.error = read_point_options(line, options.points);
     return options;
 }
 
@@ -101,6 +104,7 @@ void print_report_usage(const char* program, std::ostream& out) {
         "  --fit-factor        fit the signal's factor per concentration, shared, too",
         "  --by COLUMN         the law's constants per value of this label column (variant)",
         "  --free-only         fit every constant and write PREFIX.json only: no picture",
+        "@POINTS@",
         "  --law               print the rate law and its constants as JSON, and stop",
         "  -h, --help          this text",
         "  --version           the version and the commit it was built from",
@@ -108,6 +112,12 @@ void print_report_usage(const char* program, std::ostream& out) {
         "Exit status: 0 reported, 1 an output could not be written, 2 bad command line or",
         "nothing to fit. Manual: docs/03-report.md.",
     };
-    for (const char* line : lines)
-        out << line << std::endl;
+    for (const char* line : lines) {
+        if (std::string(line) != "@POINTS@") {
+            out << line << std::endl;
+            continue;
+        }
+        for (const std::string& points : point_options_usage())
+            out << points << std::endl;
+    }
 }

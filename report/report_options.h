@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "analysis/point_options.h"
+
 struct ReportOptions {
     bool help = false;
     bool version = false;
@@ -16,8 +18,9 @@ struct ReportOptions {
     std::string picture = "auto";  // how the curves are drawn: auto, overlay, panels, normalised
     // What the free fit moves besides the law's constants, and the groups of a plate.
     bool fit_s0 = false, baseline = false, dead_time = false, fit_factor = false;
-    std::string by;     // a label column of the experiment's description: constants per group
-    std::string error;  // one line when the command line cannot be used
+    std::string by;       // a label column of the experiment's description: constants per group
+    PointChoices points;  // --window, --first, --exclude, --max-signal
+    std::string error;    // one line when the command line cannot be used
 };
 
 // Reads the command line; every word must be an option the report knows, with a usable value.

@@ -62,6 +62,7 @@ bool read_report_problem(const ReportOptions& options, ReportProblem& p, std::st
     in.ranges = constant_ranges(p.read.constants);
     in.curves = measured_curves(*p.read.plots, p.read.reading.plot_names);
     in.plot_lines = static_cast<int>(p.read.reading.plot_names.size());
+    in.points = options.points;
     return read_experiment_beside(options, in, error);
 }
 

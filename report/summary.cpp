@@ -224,8 +224,27 @@ void print_answer(const Analysis& r) {
 
 }  // namespace
 
+namespace {
+
+// The points the choices left out (--window, --first, --exclude, --max-signal), a line per
+// curve and reason, the first few.
+constexpr std::size_t LEFT_OUT_LINES = 8;
+
+void print_left_out(const Analysis& r) {
+    if (r.left_out.empty()) return;
+    std::cout << "  left out by the choice of points:" << std::endl;
+    for (std::size_t k = 0; k < r.left_out.size() && k < LEFT_OUT_LINES; ++k)
+        std::cout << "    " << r.left_out[k] << std::endl;
+    if (r.left_out.size() > LEFT_OUT_LINES)
+        std::cout << "    ... and " << r.left_out.size() - LEFT_OUT_LINES
+                  << " more (PREFIX.json, left_out)" << std::endl;
+}
+
+}  // namespace
+
 void print_summary(const Analysis& report) {
     print_answer(report);
+    print_left_out(report);
     std::cout << std::endl;
     std::cout << report.program << " fit of " << report.parameter_file << ": " << report.name(0)
               << " fitted, the other constants held" << std::endl;

@@ -58,6 +58,12 @@ grep -q "^the two fits  *held fit (the fit program's)" stdout ||
     fail "the two-fits row does not name the fit program's held fit"
 values outputs velkor params.txt s mM
 values statistics params.txt
+
+# The choice of points: a window and an exclusion, the answer fitted to exactly those points.
+fresh window "$root"/examples/*.txt
+run "$bin/velkor-report" -f params.txt --window 0,30 --exclude "s0_1mM:2"
+expect_status 0
+values window params.txt 0 30 s0_1mM.txt 2
 json_check 'r["held"] == {"vmax": 0.05} and r["warnings"] == []'
 if command -v gnuplot >/dev/null; then
     [ -s report.png ] && [ -s report.svg ] || fail "no picture although gnuplot is installed"

@@ -280,8 +280,10 @@ def check_statistics(params):
     table = read_table("report.tsv")
     by_curve = [[row for row in table if row[0] == str(k)] for k in range(1, len(names) + 1)]
 
-    # The runs test of the held fit, from the table's residuals of its compared points.
-    want = runs_test([[float(row[5]) for row in rows if row[6] == "1"] for rows in by_curve])
+    # The runs test of the held fit, from the table's residuals of the fit program's compared
+    # points (its simulated value in column `held`).
+    want = runs_test([[float(row[3]) - float(row[7]) for row in rows if row[8] == "1"]
+                      for rows in by_curve])
     for key, value in want.items():
         ok = r["residual_test"][key] == value if isinstance(value, int) else close(
             r["residual_test"][key], value, 1e-9)
@@ -291,8 +293,8 @@ def check_statistics(params):
     for c, rows in enumerate(by_curve):
         best, start, length, sign = None, 0, 0, None
         for point, row in enumerate(rows):
-            x = float(row[5])
-            if row[6] != "1" or x == 0 or math.isnan(x):
+            x = float(row[3]) - float(row[7])
+            if row[8] != "1" or x == 0 or math.isnan(x):
                 continue
             if (x > 0) != sign:
                 start, length, sign = point, 0, x > 0
@@ -346,9 +348,44 @@ def check_statistics(params):
                "free %s %r, recomputed %r" % (key, free[key], ends))
 
 
+def check_window(params, low, high, excluded_file, excluded_point):
+    """The choice of points: the answer compares the points with low <= t <= high but the one
+    excluded, every point after point 0 measured above 0 among them, and is the least-squares
+    fit of exactly those (the closed form, from the midpoints)."""
+    r = json.load(open("report.json"))
+    names, mid = read_params(params)
+    table = read_table("report.tsv")
+    points, compared = [], []
+    for k, name in enumerate(names, 1):
+        s0, file_points = read_curve(name)
+        for i, (t, c) in enumerate(file_points):
+            keep = (i > 0 and c > 0 and low <= t <= high
+                    and not (name == excluded_file and i == excluded_point))
+            compared.append(int(keep))
+            if keep:
+                points.append((s0, t - file_points[0][0], c))
+    expect([int(row[6]) for row in table] == compared, "report.tsv: compared %r, expected %r"
+           % ([row[6] for row in table], compared))
+    km, vmax, rows, rss = least_squares(points, mid[0], mid[1])
+    a, b, d = dot(rows, 1, 1), dot(rows, 1, 2), dot(rows, 2, 2)
+    s2 = rss / (len(points) - 2)
+    se = (math.sqrt(s2 * d / (a * d - b * b)), math.sqrt(s2 * a / (a * d - b * b)))
+    answer = r["answer"]["constants"]
+    for key, value, s in [("km", km, se[0]), ("vmax", vmax, se[1])]:
+        expect(abs(answer[key]["value"] - value) < 0.01 * s, "answer %s %r, recomputed %r"
+               % (key, answer[key]["value"], value))
+        expect(close(answer[key]["standard_error"], s, 1e-4), "answer %s se %r, recomputed %r"
+               % (key, answer[key]["standard_error"], s))
+    said = "%s: point %d excluded (--exclude)" % (excluded_file, excluded_point)
+    expect(said in r["left_out"], "left_out %r lacks %r" % (r["left_out"], said))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "outputs":
         check_outputs(*(sys.argv[2:6] + ["", ""])[:4])
+    elif sys.argv[1] == "window":
+        check_window(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5],
+                     int(sys.argv[6]))
     else:
         check_statistics(sys.argv[2])
     print("\n".join(faults), end="\n" if faults else "")
