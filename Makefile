@@ -19,7 +19,7 @@ endif
 export GNUMAKEFLAGS := --no-print-directory
 
 .PHONY: all run test test-plain test-sanitize fuzz fuzz-smoke fuzz-regression bench memcheck \
-	format clean prerequisites-run prerequisites-test
+	format clean prerequisites-run prerequisites-test answers
 
 all: prerequisites-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVELKOR_TESTS=OFF
@@ -138,6 +138,14 @@ memcheck: prerequisites-run
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The pictures' scripts of every bundled example written anew as their answer files
+# (tests/answers/expected): after a change to a picture, look at the pictures, then commit.
+answers: prerequisites-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS)
+	rm -rf tests/answers/expected
+	bash tests/answers/make_answers.sh $(BUILD)/bin tests/answers/expected
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -114,11 +114,18 @@ std::string answer_text(const AnswerConstant& c, bool interval) {
 }
 
 std::string answer_title(const Answer& a) {
-    const std::string fit = std::string(answer_fit_name(a.fit)) + " fit";
+    const std::string fit = a.fit == AnswerFit::EXPERIMENT ? "the experiment's fit"
+                            : a.fit == AnswerFit::FREE     ? "free fit"
+                                                           : "held fit";
     if (!a.made || a.groups.empty()) return "no fit made";
     if (a.groups.size() > 1)
         return fit + ", " + std::to_string(a.groups.size()) + " groups";
     const std::vector<AnswerConstant>& constants = a.groups.front().constants;
     if (constants.empty()) return fit;
-    return answer_text(constants.front(), false) + " (" + fit + ")";
+    std::string text = answer_text(constants.front(), false);
+    // A bound's "(95 %)" takes the fit's name inside it: "Km < 0.054 mM (95 %, free fit)".
+    const std::string level = " (95 %)";
+    if (text.size() > level.size() && text.compare(text.size() - level.size(), level.size(), level) == 0)
+        return text.substr(0, text.size() - 1) + ", " + fit + ")";
+    return text + " (" + fit + ")";
 }
