@@ -93,22 +93,51 @@ std::vector<std::vector<double>> search_starts(const Model& m,
     return distinct;
 }
 
+namespace {
+
+// The full fit from `starts`: groups that share a constant are each fitted alone first, with
+// the shared constants held at their starts, then the whole model from the groups' optima
+// together and from the first start.
+ModelFit full_fit(const Model& m, const std::vector<std::vector<double>>& starts,
+                  const FreeConstants& free, bool intervals, int threads) {
+    if (m.groups.size() < 2 || !shares_constants(m, free))
+        return fit_model(m, {starts, free, intervals, threads});
+    FreeConstants apart = free;
+    for (int j = 0; j < m.size(); ++j)
+        if (m.level(j) == Level::SHARED) apart[j] = false;
+    const LeastSquaresFit groups = fit_groups_apart(m, starts, apart, threads);
+    std::vector<std::vector<double>> whole{starts.front()};
+    if (groups.at.defined) whole.insert(whole.begin(), groups.x);
+    return fit_model(m, {whole, free, intervals, threads});
+}
+
+}  // namespace
+
 ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& given,
                       const FreeConstants& free_asked, bool intervals, int threads) {
     const FreeConstants free = all_or(m, free_asked);
     const std::vector<std::vector<double>> starts = search_starts(m, given, free);
-    if (m.groups.size() < 2 || !shares_constants(m, free))
-        return fit_model(m, {starts, free, intervals, threads});
-    // Each group alone, the shared constants held at their starts; then the whole model from
-    // the groups' optima together, and from the starts given.
-    FreeConstants apart = free;
+    // The law's constants alone from every start, the others (S0s, baselines, t0, a factor) at
+    // their starts: the law's valleys are the model's, and such a fit costs a few of the
+    // law's constants, not every curve's. Then the whole model from the best of them (per
+    // group) and from the starts given.
+    FreeConstants law_only = free;
     for (int j = 0; j < m.size(); ++j)
-        if (m.level(j) == Level::SHARED) apart[j] = false;
+        if (m.parameters[j].kind != ParameterKind::LAW) law_only[j] = false;
+    // Without such constants (nor groups sharing any) every start is a full fit.
+    if (law_only == free) return full_fit(m, starts, free, intervals, threads);
     int at_best = 0;
-    const LeastSquaresFit groups = fit_groups_apart(m, starts, apart, threads, &at_best);
-    std::vector<std::vector<double>> whole = given;
-    if (groups.at.defined) whole.insert(whole.begin(), groups.x);
-    ModelFit fit = fit_model(m, {whole, free, intervals, threads});
+    LeastSquaresFit law;
+    if (m.groups.size() >= 2) {
+        law = fit_groups_apart(m, starts, law_only, threads, &at_best);
+    } else {
+        ModelFit alone = fit_model(m, {starts, law_only, false, threads});
+        law = std::move(alone.optimum);
+        at_best = alone.starts_at_best;
+    }
+    std::vector<std::vector<double>> from = given;
+    if (law.at.defined) from.insert(from.begin(), law.x);
+    ModelFit fit = full_fit(m, from, free, intervals, threads);
     fit.starts_run = static_cast<int>(starts.size());
     fit.starts_at_best = at_best;
     return fit;

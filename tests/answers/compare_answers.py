@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The pictures' scripts against their answer files, line by line: every word the same, every
-number the same to a relative 1e-6 (the data blocks keep 10 digits; a fit moved by less than a
-millionth leaves the picture as a person sees it), a line added or missing named.
+number the same to a relative 1e-6, or to 1e-9 of the largest number of the file (a residual
+near 0 moves by the fit's convergence, far below what a picture shows), a line added or missing
+named.
 
     compare_answers.py EXPECTED_DIR GOT_DIR
 """
@@ -11,17 +12,23 @@ import sys
 
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 RELATIVE = 1e-6
-ABSOLUTE = 1e-12
+OF_THE_LARGEST = 1e-9
 
 
-def same(a, b):
+def largest(lines):
+    numbers = [abs(float(x)) for line in lines for x in NUMBER.findall(line)]
+    finite = [x for x in numbers if x < float("inf")]
+    return max(finite) if finite else 0.0
+
+
+def same(a, b, absolute):
     words_a, words_b = NUMBER.split(a), NUMBER.split(b)
     numbers_a, numbers_b = NUMBER.findall(a), NUMBER.findall(b)
     if words_a != words_b or len(numbers_a) != len(numbers_b):
         return False
     for x, y in zip(numbers_a, numbers_b):
         x, y = float(x), float(y)
-        if abs(x - y) > max(ABSOLUTE, RELATIVE * max(abs(x), abs(y))):
+        if abs(x - y) > max(absolute, RELATIVE * max(abs(x), abs(y))):
             return False
     return True
 
@@ -30,8 +37,9 @@ def compare(expected, got):
     faults = []
     want = open(expected, encoding="utf-8").read().splitlines()
     have = open(got, encoding="utf-8").read().splitlines()
+    absolute = OF_THE_LARGEST * largest(want)
     for k, (a, b) in enumerate(zip(want, have), 1):
-        if not same(a, b):
+        if not same(a, b, absolute):
             faults.append("%s:%d: expected %r, written %r" % (expected, k, a[:160], b[:160]))
             if len(faults) >= 5:
                 break
