@@ -286,6 +286,10 @@ Covariance covariance_of(const Model& m, const Elimination& e, const std::vector
         cov.joint.push_back(constants);
         cov.joint_matrix.push_back(kept);
     }
+    cov.blocks_of.resize(m.size());
+    for (std::size_t g = 0; g < cov.joint.size(); ++g)
+        for (std::size_t k = 0; k < cov.joint[g].size(); ++k)
+            cov.blocks_of[cov.joint[g][k]].emplace_back(static_cast<int>(g), static_cast<int>(k));
     for (std::size_t c = 0; c < e.curves.size(); ++c) {
         const Block& b = e.curves[c];
         if (b.constants.empty()) continue;
@@ -332,11 +336,15 @@ Covariance fit_covariance(const Model& m, const Linearisation& at, const FreeCon
 }
 
 double Covariance::covariance(int a, int b) const {
-    for (std::size_t g = 0; g < joint.size(); ++g) {
-        const auto ia = std::find(joint[g].begin(), joint[g].end(), a);
-        const auto ib = std::find(joint[g].begin(), joint[g].end(), b);
-        if (ia != joint[g].end() && ib != joint[g].end())
-            return joint_matrix[g](ia - joint[g].begin(), ib - joint[g].begin());
+    // A block both are in: a's blocks (one, or every group's for a shared constant) against
+    // b's, which are in the blocks' order.
+    if (a >= 0 && b >= 0 && a < static_cast<int>(blocks_of.size()) &&
+        b < static_cast<int>(blocks_of.size())) {
+        const std::vector<std::pair<int, int>>& of_b = blocks_of[b];
+        for (const auto& [g, ia] : blocks_of[a]) {
+            const auto ib = std::lower_bound(of_b.begin(), of_b.end(), std::make_pair(g, -1));
+            if (ib != of_b.end() && ib->first == g) return joint_matrix[g](ia, ib->second);
+        }
     }
     return a == b ? standard_error[a] * standard_error[a] : NaN;
 }

@@ -45,6 +45,9 @@ struct Covariance {
     // does not change (a constant with its partners). They are held at their values and the
     // covariance is that of the others.
     std::vector<std::vector<int>> not_determined;
+    // Per constant, the joint blocks it is in and its place in each, by block: what makes a
+    // covariance a lookup rather than a search through every block (made with the blocks).
+    std::vector<std::vector<std::pair<int, int>>> blocks_of;
 
     double variance(int a) const;
     double covariance(int a, int b) const;   // NaN where not both in one joint block
