@@ -1,0 +1,57 @@
+// A mechanism's expressions, parsed and compiled by muParser over one array of named
+// variables. muParser's parser reads its variables through pointers and keeps its own stack, so
+// a parser is never shared: each evaluation (one curve on one thread) compiles its own set, at a
+// cost of about 20 us an expression (bench/mechanism_bench.cpp), small beside an integration.
+//
+// Names in a file may carry a minus sign before digits (k-1, the backward constant of reaction
+// 1); muParser reads names of letters, digits and '_' only, so such a name is handed to it as a
+// symbol of those ("k_minus_1"), wherever it stands as a word of its own. `k - 1`, with
+// spaces, stays k minus 1.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A name as muParser takes it: a letter or '_', then letters, digits and '_'.
+bool plain_name(const std::string& name);
+// A name a file may give a constant: a plain name, or one with a minus sign and digits after
+// it ("k-1").
+bool constant_name(const std::string& name);
+// muParser's own names (its functions and constants: exp, ln, _pi) and t, the time: no species
+// or constant may take them.
+bool reserved_name(const std::string& name);
+
+// `text` with every name of `renames` that stands as a word of its own replaced by its symbol.
+std::string with_symbols(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& renames);
+
+// What muParser finds wrong with the expression over these variables ("" where nothing): an
+// unknown name, a syntax fault, several expressions separated by commas, or an assignment.
+// `used` receives the variables it reads.
+std::string expression_fault(const std::string& expression,
+                             const std::vector<std::string>& variables,
+                             std::vector<std::string>* used = nullptr);
+
+// The compiled expressions: variable i is read at variables()[i]; evaluate(e) gives expression
+// e's value there. For one thread: not copyable, its parsers point into its own array.
+class CompiledExpressions {
+  public:
+    // Every expression must be free of faults (expression_fault), else std::invalid_argument.
+    CompiledExpressions(const std::vector<std::string>& variables,
+                        const std::vector<std::string>& expressions);
+    ~CompiledExpressions();
+    CompiledExpressions(const CompiledExpressions&) = delete;
+    CompiledExpressions& operator=(const CompiledExpressions&) = delete;
+
+    double* variables() { return variables_.get(); }
+    double evaluate(int e) const;
+    int size() const { return count_; }
+
+  private:
+    struct Parsers;
+    std::unique_ptr<double[]> variables_;
+    std::unique_ptr<Parsers> parsers_;
+    int count_ = 0;
+};
