@@ -30,7 +30,8 @@ std::vector<std::string> derived_variables(const Mechanism& m) {
 }
 
 // The derived constants up to `last`, compiled over the constants' symbols and the earlier
-// derived constants' (named ones only: "kcat/Km" cannot be referred to).
+// derived constants' (named ones only: "kcat/Km" cannot be referred to), each assigned to its
+// variable for the later ones.
 struct DerivedEvaluator {
     const Mechanism& m;
     int last;
@@ -43,22 +44,27 @@ struct DerivedEvaluator {
         return t;
     }
 
+    static std::vector<int> targets(const Mechanism& m, int last) {
+        std::vector<int> t;
+        for (int d = 0; d <= last; ++d)
+            t.push_back(m.size() + d);
+        return t;
+    }
+
     DerivedEvaluator(const Mechanism& mechanism, int last_)
         : m(mechanism),
           last(last_),
-          expressions(derived_variables(mechanism), texts(mechanism, last_)) {}
+          expressions(derived_variables(mechanism), texts(mechanism, last_),
+                      targets(mechanism, last_)) {}
+
+    // Every derived constant up to `last` at the constants k.
+    const double* all(const std::vector<double>& k) {
+        std::copy(k.begin(), k.end(), expressions.variables());
+        return expressions.evaluate();
+    }
 
     // Derived constant `last` at the constants k.
-    double operator()(const std::vector<double>& k) {
-        double* v = expressions.variables();
-        std::copy(k.begin(), k.end(), v);
-        double value = NaN;
-        for (int d = 0; d <= last; ++d) {
-            value = expressions.evaluate(d);
-            v[m.size() + d] = value;
-        }
-        return value;
-    }
+    double operator()(const std::vector<double>& k) { return all(k)[last]; }
 
     // dg/dk_j by central differences.
     double partial(std::vector<double> k, int j) {
@@ -172,13 +178,8 @@ std::vector<double> derived_values(const Mechanism& m, const std::vector<double>
     std::vector<double> values;
     if (m.derived.empty()) return values;
     DerivedEvaluator g(m, static_cast<int>(m.derived.size()) - 1);
-    double* v = g.expressions.variables();
-    std::copy(k.begin(), k.end(), v);
-    for (std::size_t d = 0; d < m.derived.size(); ++d) {
-        values.push_back(g.expressions.evaluate(static_cast<int>(d)));
-        v[m.size() + d] = values.back();
-    }
-    return values;
+    const double* all = g.all(k);
+    return std::vector<double>(all, all + m.derived.size());
 }
 
 Mechanism with_derived(const Mechanism& m, int derived, const std::vector<double>& k) {

@@ -108,21 +108,26 @@ std::string expression_fault(const std::string& expression,
     return "";
 }
 
-struct CompiledExpressions::Parsers {
-    std::vector<mu::Parser> parsers;
+struct CompiledExpressions::Parser {
+    mu::Parser parser;
 };
 
 CompiledExpressions::CompiledExpressions(const std::vector<std::string>& variables,
-                                         const std::vector<std::string>& expressions)
+                                         const std::vector<std::string>& expressions,
+                                         const std::vector<int>& targets)
     : variables_(new double[variables.size() + 1]()),
-      parsers_(new Parsers),
+      parser_(new Parser),
+      failed_(expressions.size(), std::numeric_limits<double>::quiet_NaN()),
       count_(static_cast<int>(expressions.size())) {
-    parsers_->parsers.resize(expressions.size());
+    std::string all;
+    for (std::size_t e = 0; e < expressions.size(); ++e) {
+        if (e > 0) all += ", ";
+        if (!targets.empty() && targets[e] >= 0) all += variables[targets[e]] + " = ";
+        all += "(" + expressions[e] + ")";
+    }
     try {
-        for (std::size_t e = 0; e < expressions.size(); ++e) {
-            define(parsers_->parsers[e], variables, variables_.get(), expressions[e]);
-            parsers_->parsers[e].Eval();  // compiles it to muParser's bytecode now
-        }
+        define(parser_->parser, variables, variables_.get(), all.empty() ? "0" : all);
+        parser_->parser.Eval();  // compiles it to muParser's bytecode now
     } catch (const mu::Parser::exception_type& e) {
         throw std::invalid_argument(e.GetMsg());
     }
@@ -130,11 +135,14 @@ CompiledExpressions::CompiledExpressions(const std::vector<std::string>& variabl
 
 CompiledExpressions::~CompiledExpressions() = default;
 
-double CompiledExpressions::evaluate(int e) const {
+const double* CompiledExpressions::evaluate() {
+    if (count_ == 0) return failed_.data();
     // Called from the integrator's C callbacks: nothing may be thrown through them.
     try {
-        return parsers_->parsers[static_cast<std::size_t>(e)].Eval();
+        int n = 0;
+        const double* values = parser_->parser.Eval(n);
+        return n == count_ ? values : failed_.data();
     } catch (const mu::Parser::exception_type&) {
-        return std::numeric_limits<double>::quiet_NaN();
+        return failed_.data();
     }
 }

@@ -1,7 +1,10 @@
 // A mechanism's expressions, parsed and compiled by muParser over one array of named
 // variables. muParser's parser reads its variables through pointers and keeps its own stack, so
-// a parser is never shared: each evaluation (one curve on one thread) compiles its own set, at a
-// cost of about 20 us an expression (bench/mechanism_bench.cpp), small beside an integration.
+// a parser is never shared: each evaluation (one curve on one thread) compiles its own. One set
+// of expressions is one parser ("v = (...), (...), (...)", each helper assigned to its
+// variable as it goes), which halves the cost of compiling them one by one: about 40 us for the
+// full scheme's seven, against 300 us to 2 ms for a curve's integration
+// (bench/mechanism_bench.cpp).
 //
 // Names in a file may carry a minus sign before digits (k-1, the backward constant of reaction
 // 1); muParser reads names of letters, digits and '_' only, so such a name is handed to it as a
@@ -34,24 +37,30 @@ std::string expression_fault(const std::string& expression,
                              const std::vector<std::string>& variables,
                              std::vector<std::string>* used = nullptr);
 
-// The compiled expressions: variable i is read at variables()[i]; evaluate(e) gives expression
-// e's value there. For one thread: not copyable, its parsers point into its own array.
+// The compiled expressions: variable i is read at variables()[i]; evaluate() computes every
+// expression in order, expression e's value assigned to variable targets[e] where that is not
+// -1 (so later expressions read it), and gives their values. For one thread: not copyable, its
+// parser points into its own array.
 class CompiledExpressions {
   public:
     // Every expression must be free of faults (expression_fault), else std::invalid_argument.
+    // `targets` empty: none assigned.
     CompiledExpressions(const std::vector<std::string>& variables,
-                        const std::vector<std::string>& expressions);
+                        const std::vector<std::string>& expressions,
+                        const std::vector<int>& targets = {});
     ~CompiledExpressions();
     CompiledExpressions(const CompiledExpressions&) = delete;
     CompiledExpressions& operator=(const CompiledExpressions&) = delete;
 
     double* variables() { return variables_.get(); }
-    double evaluate(int e) const;
+    // The values of every expression (size()), NaN throughout where muParser fails.
+    const double* evaluate();
     int size() const { return count_; }
 
   private:
-    struct Parsers;
+    struct Parser;
     std::unique_ptr<double[]> variables_;
-    std::unique_ptr<Parsers> parsers_;
+    std::unique_ptr<Parser> parser_;
+    std::vector<double> failed_;  // NaN, size() of them
     int count_ = 0;
 };

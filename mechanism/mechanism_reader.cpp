@@ -28,6 +28,18 @@ struct Line {
     std::string comment;  // trimmed, without the '#'
 };
 
+// The first '=' that is not part of ==, <=, >= or !=; npos for none.
+std::size_t lone_equals(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') continue;
+        const bool before = i > 0 && std::string("<>!=").find(text[i - 1]) != std::string::npos;
+        const bool after = i + 1 < text.size() && text[i + 1] == '=';
+        if (!before && !after) return i;
+        if (after) ++i;
+    }
+    return std::string::npos;
+}
+
 std::string trimmed(const std::string& s) {
     const std::size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return "";
@@ -167,17 +179,20 @@ class Reader {
             constant_lines.push_back({line, name, value, mark});
         } else if (starts_with_word(t, "derived")) {
             const std::string rest = trimmed(t.substr(7));
-            const std::size_t equals = rest.find('=');
-            // "derived Km = EXPRESSION" names it; "derived kcat/Km" is named as written.
-            const bool named = equals != std::string::npos && equals + 1 < rest.size() &&
-                               rest[equals + 1] != '=' &&
-                               constant_name(trimmed(rest.substr(0, equals)));
             if (rest.empty()) fault(line.number, "expected 'derived NAME = EXPRESSION'");
-            if (named)
-                derived_lines.push_back(
-                    {line, trimmed(rest.substr(0, equals)), trimmed(rest.substr(equals + 1))});
-            else
+            // "derived Km = EXPRESSION" and "derived kcat/Km = EXPRESSION" name it (a name
+            // like Km can be used by later derived constants); "derived kcat/Km" is named as
+            // written.
+            const std::size_t equals = lone_equals(rest);
+            if (equals == std::string::npos) {
                 derived_lines.push_back({line, rest, rest});
+            } else {
+                const std::string name = trimmed(rest.substr(0, equals));
+                const std::string expression = trimmed(rest.substr(equals + 1));
+                if (name.empty() || expression.empty())
+                    fault(line.number, "expected 'derived NAME = EXPRESSION'");
+                derived_lines.push_back({line, name, expression});
+            }
         } else if (starts_with_word(t, "initial")) {
             const auto [species, value] = assignment(line, 7, "'initial SPECIES = VALUE'");
             initial_lines.push_back({line, species, value});
@@ -473,18 +488,21 @@ class Reader {
 
     void read_derived() {
         std::vector<std::string> variables = constant_symbols();
+        std::set<std::string> names;
         for (const DerivedLine& d : derived_lines) {
             const int n = d.line.number;
             DerivedConstant c;
             c.name = d.name;
             c.text = d.line.text;
             c.line = n;
-            const bool named = d.name != d.expression;
-            if (named) claim(d.name, "derived constant", n);
+            if (!names.insert(d.name).second) fault(n, "a second derived constant " + d.name);
+            // Only a name expressions can hold is one later derived constants can use.
+            const bool usable = constant_name(d.name);
+            if (usable) claim(d.name, "derived constant", n);
             std::vector<std::string> used;
             c.expression = compiled(d.expression, variables, n, "derived " + d.name, &used);
             used_symbols.insert(used.begin(), used.end());
-            if (named) {
+            if (usable) {
                 c.symbol = symbol_for(d.name);
                 variables.push_back(c.symbol);
             }
@@ -531,7 +549,7 @@ class Reader {
         const int n = static_cast<int>(species.size());
         auto at = [&](const std::vector<double>& x) {
             std::copy(x.begin(), x.end(), e.variables());
-            return e.evaluate(0);
+            return e.evaluate()[0];
         };
         Observation o;
         o.offset = at(std::vector<double>(n, 0.0));

@@ -172,14 +172,11 @@ class Expressions : public System {
           constants_(static_cast<int>(constants.size())),
           time_slot_(n_ + constants_ + slots),
           concentration_(concentration),
-          expressions_(variables(m, slots), texts(m)) {
+          expressions_(variables(m, slots), texts(m), helper_slots(m, time_slot_)) {
         double* v = expressions_.variables();
         std::copy(constants.begin(), constants.end(), v + n_);
-        int helper = time_slot_ + 1;
-        for (const RateExpression& r : m.rates) {
-            target_.push_back(r.species >= 0 ? r.species : -1);
-            slot_.push_back(r.species >= 0 ? -1 : helper++);
-        }
+        for (const RateExpression& r : m.rates)
+            species_.push_back(r.species);
         y_.resize(n_);
         f_.resize(4 * static_cast<std::size_t>(n_));
     }
@@ -226,6 +223,15 @@ class Expressions : public System {
         return names;
     }
 
+    // Each helper rate is assigned to its variable, after t's.
+    static std::vector<int> helper_slots(const Mechanism& m, int time_slot) {
+        std::vector<int> slots;
+        int helper = time_slot + 1;
+        for (const RateExpression& r : m.rates)
+            slots.push_back(r.species >= 0 ? -1 : helper++);
+        return slots;
+    }
+
     static std::vector<std::string> texts(const Mechanism& m) {
         std::vector<std::string> t;
         for (const RateExpression& r : m.rates)
@@ -235,17 +241,13 @@ class Expressions : public System {
 
     // f at the species and constants in the variables now.
     bool evaluate(double t, double* f) {
-        double* v = expressions_.variables();
-        v[time_slot_] = t;
+        expressions_.variables()[time_slot_] = t;
         std::fill(f, f + n_, 0.0);
+        const double* values = expressions_.evaluate();
         bool finite = true;
         for (int e = 0; e < expressions_.size(); ++e) {
-            const double value = expressions_.evaluate(e);
-            finite = finite && std::isfinite(value);
-            if (slot_[e] >= 0)
-                v[slot_[e]] = value;
-            else
-                f[target_[e]] = value;
+            finite = finite && std::isfinite(values[e]);
+            if (species_[e] >= 0) f[species_[e]] = values[e];
         }
         return finite;
     }
@@ -271,7 +273,7 @@ class Expressions : public System {
     int constants_, time_slot_;
     double concentration_;
     CompiledExpressions expressions_;
-    std::vector<int> target_, slot_;
+    std::vector<int> species_;  // per expression: the species it is the rate of, -1 a helper
     std::vector<double> y_, f_, derivative_;
 };
 

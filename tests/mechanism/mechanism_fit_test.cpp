@@ -7,12 +7,21 @@
 //   the Jacobian (CVODES's forward sensitivities, analytic for mass action, by difference
 //   quotients of the expressions otherwise) agrees with central differences of the residuals;
 //
-//   a competitive inhibitor's series, 4 [I] x 6 S0 from the plate's layout, recovers Ki within
-//   two standard errors: the data are the closed form (Michaelis-Menten with Km (1 + I/Ki)).
+//   a competitive inhibitor's series, 4 [I] x 6 S0, [I] from the plate's layout in nM and the
+//   curves in uM, recovers Km, Vmax and Ki within two standard errors: the data are the closed
+//   form (Michaelis-Menten with Km (1 + I/Ki)) with normal noise;
+//
+//   a derived constant's profile interval (Km of the full scheme, fitted in place of k1) is the
+//   profile interval of Km fitted as a constant of its own, in the same scheme written as rate
+//   expressions in Km.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +36,21 @@
 namespace {
 
 using testing_support::substrate_at;
+
+// Standard normal numbers of a fixed generator, the same with every standard library (Box and
+// Muller on the 64-bit Mersenne twister).
+class Normal {
+  public:
+    explicit Normal(std::uint64_t seed) : engine_(seed) {}
+    double operator()() {
+        const double r = std::sqrt(-2.0 * std::log(uniform()));
+        return r * std::cos(6.283185307179586 * uniform());
+    }
+
+  private:
+    double uniform() { return (static_cast<double>(engine_() >> 11) + 0.5) * 0x1p-53; }
+    std::mt19937_64 engine_;
+};
 
 Law law_of(const std::string& text) {
     return mechanism_law(std::make_shared<const Mechanism>(read_mechanism(text, "test.txt")));
@@ -124,6 +148,135 @@ TEST(MechanismFit, MichaelisMentenAsARateExpressionGivesTheLawsAnswer) {
             EXPECT_NEAR(y.high / x.high, 1.0, 1e-8) << name;
         }
     }
+}
+
+TEST(MechanismFit, ACompetitiveInhibitorsSeriesRecoversKi) {
+    const double km = 20.0, vmax = 2.0, ki = 10.0, noise = 0.3;
+    Normal normal(33);
+    ExperimentDescription d;
+    d.concentration = {"uM", 1e-6};
+    d.time = {"min", 60.0};
+    std::vector<MeasuredCurve> curves;
+    for (double inhibitor : {0.0, 5.0, 15.0, 45.0})
+        for (double s0 : {5.0, 10.0, 20.0, 40.0, 80.0, 160.0}) {
+            MeasuredCurve c;
+            c.file = "I" + std::to_string(static_cast<int>(inhibitor)) + "_S" +
+                     std::to_string(static_cast<int>(s0)) + ".txt";
+            c.s0 = s0;
+            for (int i = 0; i <= 15; ++i) {
+                const double t = 2.0 * i;
+                c.time.push_back(t);
+                const double s = substrate_at(s0, km * (1.0 + inhibitor / ki), vmax, t);
+                c.value.push_back(i == 0 ? s0 : s + noise * normal());
+                c.compared.push_back(i > 0);
+            }
+            curves.push_back(c);
+            CurveRecord r;
+            r.file = c.file;
+            r.s0 = s0;
+            // The layout's column in nM: each [I] converted to the curves' uM.
+            r.groups = {{"I (nM)", std::to_string(1000.0 * inhibitor)}};
+            d.curves.push_back(r);
+        }
+    const Mechanism file =
+        read_mechanism_file(std::string(VELKOR_SOURCE_DIR) + "/mechanisms/competitive.txt");
+    const Law law = mechanism_law(std::make_shared<const Mechanism>(file));
+    const Model model = experiment_model(law, curves, &d, {});
+    EXPECT_DOUBLE_EQ(model.curves[23].initial[file.species_index("I")], 45.0);
+    // Standard errors only: the profiles are checked against the law's above.
+    const ModelFit fit = fit_model(model, {{start_values(model, law_start(law, {}))}, {}, false});
+    ASSERT_TRUE(fit.made);
+    EXPECT_TRUE(fit.converged);
+    const std::vector<double> truth = {vmax, km, ki};
+    for (std::size_t j = 0; j < truth.size(); ++j) {
+        const ConstantResult& c = fit.constants[model.law_parameters[0][j]];
+        SCOPED_TRACE(law.constants[j].name);
+        EXPECT_EQ(c.estimate, Estimate::VALUE);
+        EXPECT_LT(std::fabs(c.value - truth[j]), 2.0 * c.standard_error);
+    }
+}
+
+// The full scheme's product at the enzyme's Michaelis constant, from the independent table
+// (tests/mechanism/full_scheme_reference.py), with normal noise: the curves from 40 and 100 uM,
+// every 0.1 min.
+std::vector<ModelCurve> full_scheme_curves() {
+    std::ifstream in(std::string(VELKOR_SOURCE_DIR) + "/tests/mechanism/full_scheme_reference.tsv");
+    Normal normal(7);
+    std::vector<ModelCurve> curves;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        double s0, e0, t, s, es, p, e;
+        fields >> s0 >> e0 >> t >> s >> es >> p >> e;
+        if (s0 < 40.0) continue;  // two curves tell Km well enough, at half the cost
+        if (t == 0.0) {
+            curves.emplace_back();
+            curves.back().name = "S0 " + std::to_string(s0);
+            curves.back().s0 = s0;
+            curves.back().observed = Observed::PRODUCT;
+            continue;
+        }
+        const double noise = 0.2 * normal();
+        if (static_cast<int>(std::lround(t / 0.05)) % 2 != 0) continue;  // every 0.1 min
+        curves.back().t.push_back(t);
+        curves.back().y.push_back(p + noise);
+        curves.back().point.push_back(static_cast<int>(curves.back().t.size()));
+    }
+    return curves;
+}
+
+TEST(MechanismFit, ADerivedConstantsProfileIsThatOfTheConstantItself) {
+    const char* mass_action = R"(
+E + S <=> ES : k1 k-1
+ES -> E + P : kcat
+constant k1 = 0.3
+constant k-1 = 5 held
+constant kcat = 3
+derived Km = (k-1 + kcat)/k1
+initial S = S0
+initial E = 20
+observe product = P
+)";
+    const char* in_km = R"(
+rate k1 = (km1 + kcat)/Km
+rate v1 = k1*E*S - km1*ES
+rate v2 = kcat*ES
+dE/dt = -v1 + v2
+dS/dt = -v1
+dES/dt = v1 - v2
+dP/dt = v2
+constant Km = 30
+constant km1 = 5 held
+constant kcat = 3
+initial S = S0
+initial E = 20
+observe product = P
+)";
+    const std::vector<ModelCurve> curves = full_scheme_curves();
+    ASSERT_EQ(curves.size(), 2u);
+    const Model a = make_model(law_of(mass_action), curves, {}, {});
+    const ModelFit base = fit_model(a, {{start_values(a, {0.3, 3.0})}, {}, false});
+    ASSERT_TRUE(base.made);
+    const DerivedModel derived = derived_model(a, 0, base.x);
+    const int km_a = derived.model.law_parameters[0][derived.constant];
+    const ModelFit by_derived = fit_model(derived.model, {{derived.x}, {}, true});
+
+    const Model b = make_model(law_of(in_km), curves, {}, {});
+    const ModelFit direct = fit_model(b, {{start_values(b, {30.0, 3.0})}, {}, true});
+
+    const int km_b = b.law_parameters[0][0];
+    ASSERT_TRUE(by_derived.made && direct.made);
+    const ConstantResult& x = by_derived.constants[km_a];
+    const ConstantResult& y = direct.constants[km_b];
+    ASSERT_EQ(x.estimate, Estimate::VALUE);
+    EXPECT_NEAR(x.value / y.value, 1.0, 1e-8);
+    EXPECT_NEAR(x.standard_error / y.standard_error, 1.0, 1e-6);
+    EXPECT_NEAR(x.low / y.low, 1.0, 1e-8);
+    EXPECT_NEAR(x.high / y.high, 1.0, 1e-8);
+    // The truth, (5 + 5)/0.5, lies inside.
+    EXPECT_LT(x.low, 20.0);
+    EXPECT_GT(x.high, 20.0);
 }
 
 }  // namespace
