@@ -2,6 +2,7 @@
 
 #include <muParser.h>
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <stdexcept>
@@ -42,13 +43,14 @@ void define(mu::Parser& parser, const std::vector<std::string>& variables, doubl
 }  // namespace
 
 bool plain_name(const std::string& name) {
-    if (name.empty() || !name_start(name[0])) return false;
+    if (name.empty() || name.size() > MAX_NAME_LENGTH || !name_start(name[0])) return false;
     for (char c : name)
         if (!name_char(c)) return false;
     return true;
 }
 
 bool constant_name(const std::string& name) {
+    if (name.size() > MAX_NAME_LENGTH) return false;
     const std::size_t minus = name.find('-');
     if (minus == std::string::npos) return plain_name(name);
     if (!plain_name(name.substr(0, minus)) || minus + 1 == name.size()) return false;
@@ -91,6 +93,8 @@ std::string expression_fault(const std::string& expression,
                              const std::vector<std::string>& variables,
                              std::vector<std::string>* used) {
     if (assigns(expression)) return "an '=' inside an expression (muParser would assign with it)";
+    if (expression.size() > MAX_EXPRESSION_LENGTH)
+        return "an expression longer than " + std::to_string(MAX_EXPRESSION_LENGTH) + " characters";
     std::vector<double> values(variables.size(), 1.0);
     try {
         mu::Parser parser;
@@ -102,32 +106,50 @@ std::string expression_fault(const std::string& expression,
             for (const auto& [name, where] : parser.GetUsedVar())
                 used->push_back(name);
         }
+        // As CompiledExpressions will compile it, within parentheses.
+        mu::Parser within;
+        define(within, variables, values.data(), "(" + expression + ")");
+        within.Eval();
     } catch (const mu::Parser::exception_type& e) {
         return e.GetMsg();
     }
     return "";
 }
 
-struct CompiledExpressions::Parser {
-    mu::Parser parser;
+// The parsers, each a run of the expressions: the first `first[p]` to the next's.
+struct CompiledExpressions::Parsers {
+    std::vector<mu::Parser> parsers;
+    std::vector<int> first;
 };
 
 CompiledExpressions::CompiledExpressions(const std::vector<std::string>& variables,
                                          const std::vector<std::string>& expressions,
                                          const std::vector<int>& targets)
     : variables_(new double[variables.size() + 1]()),
-      parser_(new Parser),
+      parsers_(new Parsers),
+      values_(expressions.size()),
       failed_(expressions.size(), std::numeric_limits<double>::quiet_NaN()),
       count_(static_cast<int>(expressions.size())) {
-    std::string all;
+    // The expressions joined by commas, a new run wherever muParser's length would be passed.
+    std::vector<std::string> runs;
     for (std::size_t e = 0; e < expressions.size(); ++e) {
-        if (e > 0) all += ", ";
-        if (!targets.empty() && targets[e] >= 0) all += variables[targets[e]] + " = ";
-        all += "(" + expressions[e] + ")";
+        std::string part;
+        if (!targets.empty() && targets[e] >= 0) part = variables[targets[e]] + " = ";
+        part += "(" + expressions[e] + ")";
+        if (runs.empty() || runs.back().size() + 2 + part.size() >=
+                                static_cast<std::size_t>(mu::MaxLenExpression)) {
+            runs.push_back(part);
+            parsers_->first.push_back(static_cast<int>(e));
+        } else {
+            runs.back() += ", " + part;
+        }
     }
+    parsers_->parsers.resize(runs.size());
     try {
-        define(parser_->parser, variables, variables_.get(), all.empty() ? "0" : all);
-        parser_->parser.Eval();  // compiles it to muParser's bytecode now
+        for (std::size_t p = 0; p < runs.size(); ++p) {
+            define(parsers_->parsers[p], variables, variables_.get(), runs[p]);
+            parsers_->parsers[p].Eval();  // compiles it to muParser's bytecode now
+        }
     } catch (const mu::Parser::exception_type& e) {
         throw std::invalid_argument(e.GetMsg());
     }
@@ -136,12 +158,18 @@ CompiledExpressions::CompiledExpressions(const std::vector<std::string>& variabl
 CompiledExpressions::~CompiledExpressions() = default;
 
 const double* CompiledExpressions::evaluate() {
-    if (count_ == 0) return failed_.data();
     // Called from the integrator's C callbacks: nothing may be thrown through them.
     try {
-        int n = 0;
-        const double* values = parser_->parser.Eval(n);
-        return n == count_ ? values : failed_.data();
+        const std::size_t runs = parsers_->parsers.size();
+        for (std::size_t p = 0; p < runs; ++p) {
+            const int first = parsers_->first[p];
+            const int last = p + 1 < runs ? parsers_->first[p + 1] : count_;
+            int n = 0;
+            const double* values = parsers_->parsers[p].Eval(n);
+            if (n != last - first) return failed_.data();
+            std::copy(values, values + n, values_.begin() + first);
+        }
+        return values_.data();
     } catch (const mu::Parser::exception_type&) {
         return failed_.data();
     }

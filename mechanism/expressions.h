@@ -2,7 +2,8 @@
 // variables. muParser's parser reads its variables through pointers and keeps its own stack, so
 // a parser is never shared: each evaluation (one curve on one thread) compiles its own. One set
 // of expressions is one parser ("v = (...), (...), (...)", each helper assigned to its
-// variable as it goes), which halves the cost of compiling them one by one: about 40 us for the
+// variable as it goes; several where that would pass muParser's length of an expression),
+// which halves the cost of compiling them one by one: about 40 us for the
 // full scheme's seven, against 300 us to 2 ms for a curve's integration
 // (bench/mechanism_bench.cpp).
 //
@@ -17,7 +18,13 @@
 #include <utility>
 #include <vector>
 
-// A name as muParser takes it: a letter or '_', then letters, digits and '_'.
+// Longest name, and longest expression, a file may write (muParser's own limits are 100 and
+// 20,000 characters).
+constexpr std::size_t MAX_NAME_LENGTH = 64;
+constexpr std::size_t MAX_EXPRESSION_LENGTH = 4000;
+
+// A name as muParser takes it: a letter or '_', then letters, digits and '_', at most
+// MAX_NAME_LENGTH of them.
 bool plain_name(const std::string& name);
 // A name a file may give a constant: a plain name, or one with a minus sign and digits after
 // it ("k-1").
@@ -58,9 +65,10 @@ class CompiledExpressions {
     int size() const { return count_; }
 
   private:
-    struct Parser;
+    struct Parsers;
     std::unique_ptr<double[]> variables_;
-    std::unique_ptr<Parser> parser_;
+    std::unique_ptr<Parsers> parsers_;
+    std::vector<double> values_;  // evaluate()'s
     std::vector<double> failed_;  // NaN, size() of them
     int count_ = 0;
 };

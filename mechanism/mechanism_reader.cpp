@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "formats/dataset.h"
 #include "formats/text_encoding.h"
@@ -88,6 +90,10 @@ class Reader {
         bool continued = false;
         while (std::getline(in, raw)) {
             ++number;
+            for (char c : raw)
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r')
+                    fault(number, "a control character (byte " +
+                                      std::to_string(static_cast<int>(c)) + "): expected text");
             // The comment starts at the first '#' outside double quotes.
             bool quoted = false;
             std::size_t hash = std::string::npos;
@@ -223,6 +229,10 @@ class Reader {
             const bool reversible = scheme.find("<=>") != std::string::npos;
             const std::string arrow = reversible ? "<=>" : "->";
             const std::size_t at = scheme.find(arrow);
+            if (at == std::string::npos)
+                fault(line.number,
+                      "no arrow before the ':': expected 'A + B <=> C : kf kb' or "
+                      "'A -> B : k'");
             if (scheme.find(arrow, at + arrow.size()) != std::string::npos ||
                 (reversible && scheme.find("->") != std::string::npos))
                 fault(line.number, "more than one arrow: expected one reaction a line");
@@ -370,6 +380,8 @@ class Reader {
                 fault(n, "a side of the reaction is empty: write 0 for nothing");
             reaction.left = side(r.left, n);
             reaction.right = side(r.right, n);
+            if (reaction.left.empty() && reaction.right.empty())
+                fault(n, "a reaction from nothing to nothing");
             std::istringstream names(r.constants);
             std::vector<std::string> k{std::istream_iterator<std::string>(names), {}};
             const std::size_t expected = r.reversible ? 2 : 1;
@@ -545,7 +557,14 @@ class Reader {
     // checked at two further points.
     Observation linear_form(const std::string& expression, const std::vector<std::string>& species,
                             int line, const std::string& where) const {
-        CompiledExpressions e(species, {expression});
+        std::unique_ptr<CompiledExpressions> compiled;
+        try {
+            compiled = std::make_unique<CompiledExpressions>(species,
+                                                             std::vector<std::string>{expression});
+        } catch (const std::invalid_argument& e) {
+            fault(line, where + ": " + e.what());
+        }
+        CompiledExpressions& e = *compiled;
         const int n = static_cast<int>(species.size());
         auto at = [&](const std::vector<double>& x) {
             std::copy(x.begin(), x.end(), e.variables());
