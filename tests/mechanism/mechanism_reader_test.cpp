@@ -109,6 +109,12 @@ TEST(MechanismReader, RefusesEveryFaultWithItsLine) {
         {scheme + "S to P\n", "m.txt:3: 'S to P' is no statement"},
         {scheme + "S -> P : k \\\n", "m.txt:3: the last line ends in '\\'"},
         {std::string(MAX_MECHANISM_BYTES + 1, '#'), "m.txt: larger than"},
+        {scheme + std::string("observe product = 2*P\0+S\n", 25), "m.txt:3: a control character"},
+        {scheme + ": S -> P : k\n", "m.txt:3: no arrow before the ':'"},
+        {"S -> P : " + std::string(65, 'k') + "\nconstant " + std::string(65, 'k') + " = 1\n",
+         "m.txt:2: '" + std::string(65, 'k') + "' is no constant's name"},
+        {"dS/dt = -k*S" + std::string(4000, '1').insert(0, "+") + "\nconstant k = 1\n",
+         "an expression longer than 4000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
