@@ -1,6 +1,7 @@
 # Mechanisms as written: the file reader, the integration against an independent one, the
 # sensitivities, and fits on the model engine against the built-in law and the closed form.
-foreach(test IN ITEMS mechanism_reader_test mechanism_solution_test mechanism_fit_test)
+foreach(test IN ITEMS mechanism_reader_test mechanism_solution_test mechanism_fit_test
+                     enzymeml_mechanism_test)
   velkor_test(${test} SOURCES mechanism/${test}.cpp LIBS statistics experiment)
   target_compile_definitions(${test} PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endforeach()
