@@ -3,7 +3,8 @@
 foreach(test IN ITEMS mechanism_reader_test mechanism_solution_test mechanism_fit_test
                      enzymeml_mechanism_test)
   velkor_test(${test} SOURCES mechanism/${test}.cpp LIBS statistics experiment)
-  target_compile_definitions(${test} PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${test} PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             VELKOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endforeach()
 
 # The full scheme's table is what its script writes, to the byte.

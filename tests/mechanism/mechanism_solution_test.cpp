@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "mechanism/derived_constants.h"
+#include "mechanism/mechanism_library.h"
 #include "mechanism/mechanism_reader.h"
 #include "model/curve_residuals.h"
 #include "model/mechanism_law.h"
@@ -163,6 +164,20 @@ TEST(MechanismSolution, TheJacobianIsTheResidualsDerivative) {
                     << parameter_label(model, j) << " at point " << i;
         }
     }
+}
+
+TEST(MechanismSolution, EveryShippedMechanismIsBesideTheProgramsAndReads) {
+    const std::string program = std::string(VELKOR_BINARY_DIR) + "/bin/velkor-report";
+    const std::vector<std::string> names = shipped_mechanisms(program);
+    EXPECT_EQ(names.size(), 10u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = mechanism_path(name, program);
+        ASSERT_FALSE(path.empty());
+        EXPECT_NO_THROW(read_mechanism_file(path));
+    }
+    EXPECT_EQ(mechanism_path("no such mechanism", program), "");
+    EXPECT_EQ(mechanism_path(shipped("mixed"), program), shipped("mixed"));
 }
 
 TEST(MechanismSolution, TheShippedRateExpressionsAreTheTextbooks) {
