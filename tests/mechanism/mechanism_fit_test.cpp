@@ -13,7 +13,12 @@
 //
 //   a derived constant's profile interval (Km of the full scheme, fitted in place of k1) is the
 //   profile interval of Km fitted as a constant of its own, in the same scheme written as rate
-//   expressions in Km.
+//   expressions in Km;
+//
+//   constants per group beside shared ones (two groups, Vmax per group, Km shared) give what one
+//   model of both groups gives with a Vmax for each written into its rate, picked by a layout
+//   column: the same values, standard errors and profile intervals (those per group to the
+//   group part's second-order prior).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -277,6 +282,69 @@ observe product = P
     // The truth, (5 + 5)/0.5, lies inside.
     EXPECT_LT(x.low, 20.0);
     EXPECT_GT(x.high, 20.0);
+}
+
+TEST(MechanismFit, ConstantsPerGroupBesideSharedOnesAreThoseOfOneModel) {
+    const char* per_group = R"(
+dS/dt = -Vmax*S/(Km + S)
+constant Km = 30
+constant Vmax = 1 per group
+initial S = S0
+)";
+    const char* in_one = R"(
+dS/dt = -((1 - G)*V1 + G*V2)*S/(Km + S)
+constant Km = 30
+constant V1 = 1
+constant V2 = 1
+initial S = S0
+initial G = column "G"
+)";
+    const Law grouped = law_of(per_group), one = law_of(in_one);
+    std::vector<ModelCurve> curves;
+    Normal normal(5);
+    for (int g = 0; g < 2; ++g)
+        for (double s0 : {10.0, 40.0, 160.0}) {
+            ModelCurve c;
+            c.name = std::to_string(g) + "/" + std::to_string(s0);
+            c.s0 = s0;
+            c.group = g;
+            c.initial = {s0, static_cast<double>(g)};  // S, G: the single model's column
+            for (int i = 1; i <= 12; ++i) {
+                c.t.push_back(5.0 * i);
+                c.y.push_back(substrate_at(s0, 40.0, g == 0 ? 1.2 : 2.0, 5.0 * i) + 0.2 * normal());
+                c.point.push_back(i);
+            }
+            curves.push_back(c);
+        }
+    const Model a = make_model(grouped, curves, {"slow", "fast"}, {});
+    std::vector<ModelCurve> ungrouped = curves;
+    for (ModelCurve& c : ungrouped)
+        c.group = 0;
+    const Model b = make_model(one, ungrouped, {}, {});
+    // Km shared, at the shared level; Vmax one per group.
+    ASSERT_EQ(a.size(), 3);
+    EXPECT_EQ(a.law_parameters[0][0], a.law_parameters[1][0]);
+    EXPECT_NE(a.law_parameters[0][1], a.law_parameters[1][1]);
+    EXPECT_EQ(a.level(a.law_parameters[0][0]), Level::SHARED);
+    EXPECT_EQ(a.level(a.law_parameters[1][1]), Level::GROUP);
+    const ModelFit x = fit_model(a, {{start_values(a, {30.0, 1.0})}, {}, true});
+    const ModelFit y = fit_model(b, {{start_values(b, {30.0, 1.0, 1.0})}, {}, true});
+    ASSERT_TRUE(x.made && y.made);
+    const int pairs[3][2] = {{a.law_parameters[0][0], b.law_parameters[0][0]},
+                             {a.law_parameters[0][1], b.law_parameters[0][1]},
+                             {a.law_parameters[1][1], b.law_parameters[0][2]}};
+    for (const auto& p : pairs) {
+        const ConstantResult &u = x.constants[p[0]], &v = y.constants[p[1]];
+        SCOPED_TRACE(parameter_label(a, p[0]));
+        ASSERT_EQ(u.estimate, Estimate::VALUE);
+        EXPECT_NEAR(u.value / v.value, 1.0, 1e-8);
+        EXPECT_NEAR(u.standard_error / v.standard_error, 1.0, 1e-6);
+        // A constant per group is profiled on its group's part, the other group a prior on Km
+        // exact to second order (statistics/group_fits.h): close, not to the last digits.
+        const double ends = a.level(p[0]) == Level::GROUP ? 1e-4 : 1e-7;
+        EXPECT_NEAR(u.low / v.low, 1.0, ends);
+        EXPECT_NEAR(u.high / v.high, 1.0, ends);
+    }
 }
 
 }  // namespace
