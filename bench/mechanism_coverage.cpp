@@ -2,11 +2,13 @@
 // normal noise, each fitted by the model engine, and how often the truth lies within two
 // standard errors (or the comparison picks the true mechanism). Too long for the test suite:
 //
-//   mechanism_coverage [SETS]        (default 200; bench/README.md quotes the figures)
+//   mechanism_coverage [SETS [inhibitors|reversible|full]]   (default 200, every part;
+//                                                             bench/README.md quotes the figures)
 //
 //   inhibitor series, 4 [I] x 6 S0, competitive and mixed truth: Ki (and alphaKi) within 2 SE
-//     of the truth; the four inhibition files compared by AICc, how often the true kind wins,
-//     and how often where its lead over the next is more than 2;
+//     of the truth; the four inhibition files compared by AICc: the lead the design gives the
+//     true kind over the next (noise-free fits, AICc at the RSS the noise adds), how often it
+//     wins, and how often by more than 2;
 //   reversible Michaelis-Menten, curves run to near equilibrium, Keq fitted: Vmax, Km, Kmp,
 //     Keq and the derived Vr within 2 SE;
 //   the full scheme at [E] = Km: Km (derived) within 2 SE, and the steady-state law's Km
@@ -121,7 +123,7 @@ const char* const KINDS[] = {"competitive", "uncompetitive", "noncompetitive", "
 Model inhibitor_series(const Law& law, double vmax, double km, double ki, double aki,
                        std::mt19937_64& engine, double noise) {
     const Mechanism& m = *law.mechanism;
-    std::normal_distribution<double> normal(0.0, noise);
+    std::normal_distribution<double> normal(0.0, 1.0);
     std::vector<ModelCurve> curves;
     for (double inhibitor : {0.0, 5.0, 15.0, 45.0})
         for (double s0 : {5.0, 10.0, 20.0, 40.0, 80.0, 160.0}) {
@@ -136,7 +138,8 @@ Model inhibitor_series(const Law& law, double vmax, double km, double ki, double
             const double km_app = km * (1.0 + inhibitor / ki) / to_es, v_app = vmax / to_es;
             for (int i = 1; i <= 15; ++i) {
                 c.t.push_back(2.0 * i);
-                c.y.push_back(michaelis_menten(s0, km_app, v_app, 2.0 * i) + normal(engine));
+                const double draw = noise > 0.0 ? noise * normal(engine) : 0.0;
+                c.y.push_back(michaelis_menten(s0, km_app, v_app, 2.0 * i) + draw);
                 c.point.push_back(i);
             }
             curves.push_back(c);
@@ -151,7 +154,7 @@ void inhibitor_series_truth(const char* truth_kind, double aki, int sets) {
         laws.push_back(law_of_file(kind));
     const int truth = truth_kind == std::string("mixed") ? 3 : 0;
     std::mt19937_64 engine(truth == 3 ? 1234 : 4321);
-    Tally ki_cover, aki_cover, picked, picked_with_lead, lead;
+    Tally ki_cover, aki_cover, picked, lead;
     for (int set = 0; set < sets; ++set) {
         std::vector<ModelFit> fits;
         std::vector<Model> models;
@@ -175,14 +178,35 @@ void inhibitor_series_truth(const char* truth_kind, double aki, int sets) {
             if (k != truth) best_other = std::fmin(best_other, aicc(fits[k]));
         }
         picked.add(best == truth);
-        const bool leads = best_other - aicc(t) > 2.0;
-        lead.add(leads);
-        if (leads) picked_with_lead.add(best == truth);
+        lead.add(best_other - aicc(t) > 2.0);
+    }
+    // The design's lead: the four kinds fitted to the noise-free series, each AICc worked out
+    // at the RSS expected with the noise added (n sd^2 more), the true kind's over the next.
+    double design_lead = INFINITY;
+    {
+        std::mt19937_64 unused(0);
+        std::vector<ModelFit> exact;
+        for (std::size_t k = 0; k < laws.size(); ++k) {
+            const Model m = inhibitor_series(laws[k], vmax, km, ki, aki, unused, 0.0);
+            std::vector<double> start = {vmax, km, ki};
+            if (k == 3) start.push_back(truth == 3 ? aki : 1e4 * ki);
+            exact.push_back(fit(m, start));
+        }
+        auto expected = [noise](const ModelFit& f) {
+            ModelFit g = f;
+            g.sum_of_squares += f.n * noise * noise;
+            return aicc(g);
+        };
+        for (int k = 0; k < 4; ++k)
+            if (k != truth)
+                design_lead = std::fmin(design_lead, expected(exact[k]) - expected(exact[truth]));
     }
     std::printf("%s truth, %d sets: Ki within 2 SE %.1f %%", truth_kind, sets, ki_cover.percent());
     if (truth == 3) std::printf(", alphaKi %.1f %%", aki_cover.percent());
-    std::printf("; AICc picks %s in %.1f %%; its lead > 2 in %.1f %%, and then picked in %.1f %%\n",
-                truth_kind, picked.percent(), lead.percent(), picked_with_lead.percent());
+    std::printf(
+        "; the design's expected AICc lead of %s %.1f; AICc picks it in %.1f %% (its lead "
+        "> 2 in %.1f %% of the sets)\n",
+        truth_kind, design_lead, picked.percent(), lead.percent());
 }
 
 // ---- Reversible Michaelis-Menten ----
@@ -298,13 +322,16 @@ void full_scheme_truth(int sets) {
 
 int main(int argc, char** argv) {
     const int sets = argc > 1 ? std::atoi(argv[1]) : 200;
-    if (sets <= 0) {
-        std::fprintf(stderr, "usage: mechanism_coverage [SETS]\n");
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (sets <= 0 || argc > 3) {
+        std::fprintf(stderr, "usage: mechanism_coverage [SETS [inhibitors|reversible|full]]\n");
         return 2;
     }
-    inhibitor_series_truth("competitive", INFINITY, sets);
-    inhibitor_series_truth("mixed", 30.0, sets);
-    reversible_truth(sets);
-    full_scheme_truth(sets);
+    if (only.empty() || only == "inhibitors") {
+        inhibitor_series_truth("competitive", INFINITY, sets);
+        inhibitor_series_truth("mixed", 30.0, sets);
+    }
+    if (only.empty() || only == "reversible") reversible_truth(sets);
+    if (only.empty() || only == "full") full_scheme_truth(sets);
     return 0;
 }

@@ -58,6 +58,8 @@ Model make_model(const Law& law, std::vector<ModelCurve> curves, std::vector<std
     m.curves = std::move(curves);
     m.groups = groups.empty() ? std::vector<std::string>{""} : std::move(groups);
     m.options = options;
+    // A mechanism's rates are written out: no constant of it is kcat or a ratio to Km.
+    if (law.form == LawForm::MECHANISM) m.options.kcat = m.options.specificity = false;
     const int n_curves = static_cast<int>(m.curves.size());
     m.s0_parameter.assign(n_curves, -1);
     m.baseline_parameter.assign(n_curves, -1);
@@ -80,8 +82,8 @@ Model make_model(const Law& law, std::vector<ModelCurve> curves, std::vector<std
                 m.law_parameters[g].push_back(-1);  // laid out with the shared constants
                 continue;
             }
-            Parameter p = constant_parameter(law.constants[j], j, g, options.kcat);
-            if (options.specificity && law.constants[j].role == ConstantRole::MAXIMAL_RATE)
+            Parameter p = constant_parameter(law.constants[j], j, g, m.options.kcat);
+            if (m.options.specificity && law.constants[j].role == ConstantRole::MAXIMAL_RATE)
                 p.name += "/" + law.constants[0].name;
             m.law_parameters[g].push_back(add(p));
         }
