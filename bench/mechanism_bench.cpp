@@ -7,7 +7,9 @@
 //   BM_PlateFit/intervals                  a 96-curve inhibitor plate (8 [I] x 12 S0) of the
 //                                          3-reaction competitive scheme by mass action
 //                                          (k-1 and koff held: k1, kcat, kon fitted), fitted from
-//                                          the file's start, with profile intervals or not.
+//                                          the file's start, with profile intervals or not;
+//   BM_PlateFitExpression/intervals        its data fitted by competitive.txt (one rate
+//                                          expression: Vmax, Km, Ki).
 //
 // Times are CPU time of the whole process (the fits run on every core): with the machine
 // shared, compare them with the load it reports.
@@ -192,6 +194,39 @@ void BM_PlateFit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlateFit)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same plate's data fitted by competitive.txt, the steady state of the same scheme as one
+// rate expression (Vmax, Km, Ki).
+void BM_PlateFitExpression(benchmark::State& state) {
+    Mechanism scheme = read_mechanism_file(shipped("competitive_mass_action"));
+    const Model data = plate(mechanism_law(std::make_shared<const Mechanism>(scheme)));
+    const Mechanism m = read_mechanism_file(shipped("competitive"));
+    const Law law = mechanism_law(std::make_shared<const Mechanism>(m));
+    std::vector<ModelCurve> curves = data.curves;
+    for (ModelCurve& c : curves) {
+        c.initial.assign(m.species.size(), 0.0);
+        c.initial[m.species_index("I")] =
+            data.curves[&c - curves.data()].initial[scheme.species_index("I")];
+        c.observation = m.observation("product")->factor;
+    }
+    const Model model = make_model(law, curves, {}, {});
+    const bool intervals = state.range(0) != 0;
+    state.SetLabel(intervals ? "96 curves, profile intervals" : "96 curves, standard errors");
+    for (auto _ : state) {
+        const ModelFit fit =
+            fit_model(model, {{start_values(model, {0.5, 20.0, 5.0})}, {}, intervals});
+        state.counters["Vmax"] = fit.x[model.law_parameters[0][0]];
+        state.counters["Km"] = fit.x[model.law_parameters[0][1]];
+        state.counters["Ki"] = fit.x[model.law_parameters[0][2]];
+        state.counters["converged"] = fit.converged;
+    }
+}
+BENCHMARK(BM_PlateFitExpression)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
