@@ -44,7 +44,7 @@ std::string formula_of(const Mechanism& m) {
 Law mechanism_law(std::shared_ptr<const Mechanism> mechanism) {
     const Mechanism& m = *mechanism;
     Law law;
-    law.id = "mechanism";
+    law.id = "mechanism:" + m.file;  // one id per file, as the built-in laws have one each
     law.name = m.title;
     law.formula = formula_of(m);
     law.form = LawForm::MECHANISM;

@@ -1,6 +1,7 @@
 // A mechanism (mechanism/) as a law of the model engine, so that a model of it is fitted,
 // profiled and compared exactly as a built-in law is:
 //
+//   Law::id, name   "mechanism:FILE" (the file as named), the file's title;
 //   Law::form       LawForm::MECHANISM, Law::mechanism the mechanism;
 //   Law::constants  the mechanism's fitted constants in the order written: a rate expression's
 //                   Km an AFFINITY and its Vmax a MAXIMAL_RATE (the fit's limits and starts
