@@ -9,8 +9,12 @@
 void rank(std::vector<LawFit>& fits) {
     for (LawFit& f : fits)
         f.aicc = aicc(f.sum_of_squares, f.n, f.k);
-    std::stable_sort(fits.begin(), fits.end(), [](const LawFit& a, const LawFit& b) {
-        return a.aicc < b.aicc || (!std::isnan(a.aicc) && std::isnan(b.aicc));
+    // AICc to a millionth: laws whose fits meet at a limit (a divisor at infinity is
+    // Michaelis-Menten) tie in the last digits, and keep the table's order rather than the
+    // order their rounding happens to give.
+    const auto key = [](double aicc) { return std::round(aicc / AICC_RESOLUTION); };
+    std::stable_sort(fits.begin(), fits.end(), [&key](const LawFit& a, const LawFit& b) {
+        return key(a.aicc) < key(b.aicc) || (!std::isnan(a.aicc) && std::isnan(b.aicc));
     });
     if (fits.empty()) return;
     double total = 0.0;

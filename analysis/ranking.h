@@ -19,6 +19,8 @@
 
 // Below this delta two laws cannot be told apart; above DECISIVE the evidence is decisive.
 constexpr double INDISTINCT = 2.0;
+// AICc are ranked to this: far below any difference that means anything.
+constexpr double AICC_RESOLUTION = 1e-6;
 constexpr double DECISIVE = 10.0;
 
 struct LawFit {

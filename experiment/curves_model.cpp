@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "experiment/mechanism_curves.h"
+#include "model/mechanism_law.h"
 #include "problem/compared_points.h"
 
 namespace {
@@ -46,7 +48,9 @@ Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
     std::vector<ModelCurve> model_curves;
     for (const MeasuredCurve& c : curves)
         model_curves.push_back(model_curve(c, observes_nuisances(options)));
-    return make_model(law, std::move(model_curves), {}, options);
+    Model model = make_model(law, std::move(model_curves), {}, options);
+    if (law.form == LawForm::MECHANISM) describe_mechanism_curves(model, curves, nullptr);
+    return model;
 }
 
 Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
@@ -95,7 +99,8 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
         throw formats::InputError(
             "--fit-factor: no curve was read as a signal (an absorbance with its factor), so "
             "there is no factor to fit");
-    options.kcat = every_enzyme;
+    // A mechanism's enzyme is a species of it, started from [E] where the file says so.
+    options.kcat = every_enzyme && law.form != LawForm::MECHANISM;
     // With each S0 fitted, a law whose rate is of S alone makes the curve from S0 after t0 the
     // curve from S(t0) at once: t0 only renames S0, so it is held at 0. A product's curve
     // without a baseline still tells them apart, by the product formed before the first read.
@@ -104,10 +109,12 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
     if (renames_s0) options.dead_time = false;
     Model model = make_model(law, std::move(model_curves), groups, options);
     model.dead_time_held = renames_s0;
+    if (law.form == LawForm::MECHANISM) describe_mechanism_curves(model, curves, d);
     return model;
 }
 
 std::vector<double> law_start(const Law& law, const ConstantRanges& ranges) {
+    if (law.form == LawForm::MECHANISM) return mechanism_start(law);
     std::vector<double> start;
     for (std::size_t j = 0; j < law.constants.size(); ++j)
         start.push_back(j < ranges.constant_min.size() ? ranges.midpoint(static_cast<int>(j))

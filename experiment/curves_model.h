@@ -33,11 +33,13 @@ Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
 
 // With the experiment's description (null: none, every curve the substrate as written): kcat
 // where every curve has its enzyme's concentration, a product's values as the product, the
-// groups of `choices.by`. Throws formats::InputError naming what does not fit: a curve the
-// description does not know, a label a curve lacks, a factor to fit with no signal read.
+// groups of `choices.by`. A mechanism's law (model/mechanism_law.h) gets each curve's initial
+// concentrations and observation besides (experiment/mechanism_curves.h), and no kcat. Throws
+// formats::InputError naming what does not fit: a curve the description does not know, a label a
+// curve lacks, a factor to fit with no signal read.
 Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                        const ExperimentDescription* description, const ExperimentChoices& choices);
 
 // A start of the law's constants for a fit: the ranges' midpoints, and 0 for a constant beyond
-// the ranges the parameter file gives.
+// the ranges the parameter file gives; a mechanism's, the values its file writes.
 std::vector<double> law_start(const Law& law, const ConstantRanges& ranges);

@@ -366,6 +366,10 @@ void read_measurement(const Context& x, const Measurement& me, Dataset& set) {
 
 }  // namespace
 
+std::string enzymeml_sbml_entry(const ZipArchive& zip, const std::string& source) {
+    return sbml_entry(zip, source);
+}
+
 Dataset read_enzymeml_archive(const std::string& bytes, const std::string& source,
                               const EnzymeMLOptions& options) {
     const ZipArchive zip(bytes, source);

@@ -22,4 +22,9 @@ namespace formats {
 Dataset read_enzymeml_archive(const std::string& bytes, const std::string& source,
                               const EnzymeMLOptions& options);
 
+class ZipArchive;
+// The archive's SBML document as the reader finds it: the entry of the SBML format that
+// manifest.xml marks master, else its first, else experiment.xml or model.xml. Throws InputError.
+std::string enzymeml_sbml_entry(const ZipArchive& zip, const std::string& source);
+
 }  // namespace formats

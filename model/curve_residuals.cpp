@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/mechanism_curve.h"
 #include "model/substrate_curve.h"
 
 namespace {
@@ -66,6 +67,7 @@ std::vector<SubstratePoint> substrate_at(const Model& m, const CurveConstants& k
 }  // namespace
 
 CurveResiduals curve_residuals(const Model& m, int c, const std::vector<double>& x, bool jacobian) {
+    if (m.law.form == LawForm::MECHANISM) return mechanism_residuals(m, c, x, jacobian);
     const ModelCurve& curve = m.curves[c];
     const CurveConstants k = constants_of(m, c, x);
     const std::vector<SubstratePoint> s = substrate_at(m, k, curve.t, jacobian);
@@ -112,6 +114,7 @@ CurveResiduals curve_residuals(const Model& m, int c, const std::vector<double>&
 
 std::vector<double> curve_values(const Model& m, int c, const std::vector<double>& x,
                                  const std::vector<double>& times) {
+    if (m.law.form == LawForm::MECHANISM) return mechanism_values(m, c, x, times);
     const CurveConstants k = constants_of(m, c, x);
     const std::vector<SubstratePoint> s = substrate_at(m, k, times, false);
     std::vector<double> values(times.size());

@@ -166,6 +166,8 @@ bool constant_in_domain(ConstantRole role, double k) {
             return k > 0.0;  // +infinity included: the law without the divisor's term
         case ConstantRole::DECAY_RATE:
             return std::isfinite(k);
+        case ConstantRole::RATE_CONSTANT:
+            return std::isfinite(k) && k >= 0.0;
     }
     return false;
 }

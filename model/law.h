@@ -8,24 +8,30 @@
 // the law's further constants.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct Mechanism;
 
 // A law has at most this many constants (the fixed arrays of a curve's derivatives).
 constexpr int MAX_LAW_CONSTANTS = 4;
 
 // The part a constant plays, which decides what holding it at 0 or letting it grow does.
 enum class ConstantRole {
-    AFFINITY,      // a Michaelis constant: the concentration of half the maximal rate
-    MAXIMAL_RATE,  // scales every rate: at 0 nothing moves
-    DIVISOR,       // divides a concentration in the law: without bound it has no effect
-    DECAY_RATE,    // a first-order rate per time unit: at 0 it has no effect
+    AFFINITY,       // a Michaelis constant: the concentration of half the maximal rate
+    MAXIMAL_RATE,   // scales every rate: at 0 nothing moves
+    DIVISOR,        // divides a concentration in the law: without bound it has no effect
+    DECAY_RATE,     // a first-order rate per time unit: at 0 it has no effect
+    RATE_CONSTANT,  // any other constant of a mechanism (a rate constant, Ki): >= 0, no limit
 };
 
 struct LawConstant {
     std::string name;     // as people write it: "Km", "Vmax"
     ConstantRole role;    // see above
     std::string meaning;  // one line for messages, lower case, no full stop
+    // One value for every group of curves, not one per group: a mechanism's unmarked constants.
+    bool shared = false;
 };
 
 // How a law's curves are computed, exactly in every case:
@@ -35,6 +41,7 @@ enum class LawForm {
     SUBSTRATE_INHIBITION,  // t(S) written out, solved for S per point
     ENZYME_INACTIVATION,   // Michaelis-Menten at tau = (1 - e^(-kd t)) / kd
     ODE,                   // no integrated form: an error-controlled integrator
+    MECHANISM,             // a mechanism file's species, by CVODES (mechanism/)
 };
 
 // The rate at one point with its partial derivatives by S, S0 and each constant (k in the
@@ -68,6 +75,13 @@ struct Law {
     // The rate itself (law_rate) and with its partial derivatives (the integrator's).
     LawRate rate = nullptr;
     LawRateJet rate_jet = nullptr;
+    // MECHANISM: the mechanism, its fitted constants being the law's constants in order
+    // (model/mechanism_law.h).
+    std::shared_ptr<const Mechanism> mechanism;
+    // How far the curves' values may lie from the exact ones, relative to them: 0 where they
+    // are exact to rounding, an integrator's error otherwise. The fit allows for it where it
+    // tests convergence (statistics/levenberg_marquardt.h).
+    double relative_error = 0.0;
 };
 
 // Every law of the program table, in its order.

@@ -16,6 +16,7 @@ Parameter constant_parameter(const LawConstant& c, int j, int group, bool kcat) 
     switch (c.role) {
         case ConstantRole::AFFINITY:
         case ConstantRole::MAXIMAL_RATE:
+        case ConstantRole::RATE_CONSTANT:
             p.lower = 0.0;
             break;
         case ConstantRole::DIVISOR:
@@ -36,7 +37,8 @@ Level Model::level(int parameter) const {
         case ParameterKind::BASELINE:
             return Level::CURVE;
         case ParameterKind::LAW:
-            return Level::GROUP;
+            // A constant shared by every group is at the level of t0 and the factor.
+            return parameters[parameter].group >= 0 ? Level::GROUP : Level::SHARED;
         default:
             return Level::SHARED;
     }
@@ -56,6 +58,8 @@ Model make_model(const Law& law, std::vector<ModelCurve> curves, std::vector<std
     m.curves = std::move(curves);
     m.groups = groups.empty() ? std::vector<std::string>{""} : std::move(groups);
     m.options = options;
+    // A mechanism's rates are written out: no constant of it is kcat or a ratio to Km.
+    if (law.form == LawForm::MECHANISM) m.options.kcat = m.options.specificity = false;
     const int n_curves = static_cast<int>(m.curves.size());
     m.s0_parameter.assign(n_curves, -1);
     m.baseline_parameter.assign(n_curves, -1);
@@ -74,11 +78,21 @@ Model make_model(const Law& law, std::vector<ModelCurve> curves, std::vector<std
     for (int g = 0; g < static_cast<int>(m.groups.size()); ++g) {
         m.law_parameters.emplace_back();
         for (int j = 0; j < n_laws; ++j) {
-            Parameter p = constant_parameter(law.constants[j], j, g, options.kcat);
-            if (options.specificity && law.constants[j].role == ConstantRole::MAXIMAL_RATE)
+            if (law.constants[j].shared) {
+                m.law_parameters[g].push_back(-1);  // laid out with the shared constants
+                continue;
+            }
+            Parameter p = constant_parameter(law.constants[j], j, g, m.options.kcat);
+            if (m.options.specificity && law.constants[j].role == ConstantRole::MAXIMAL_RATE)
                 p.name += "/" + law.constants[0].name;
             m.law_parameters[g].push_back(add(p));
         }
+    }
+    for (int j = 0; j < n_laws; ++j) {
+        if (!law.constants[j].shared) continue;
+        const int shared = add(constant_parameter(law.constants[j], j, -1, false));
+        for (std::vector<int>& group : m.law_parameters)
+            group[j] = shared;
     }
     if (options.dead_time)
         m.dead_time_parameter = add({ParameterKind::DEAD_TIME, -1, -1, -1, "t0", 0.0, false});

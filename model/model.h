@@ -12,6 +12,11 @@
 // fitted), b_c its baseline (0, or fitted), t0 the dead time between the start of the reaction
 // and time 0 of the data (0, or fitted, shared), and phi the signal's factor relative to the one
 // the data were converted with (1, or fitted, shared).
+//
+// For a mechanism (model/mechanism_curve.h) c(S) is what the curve observes of the species,
+// blank + sum f_s X_s(t + t0), the species integrated from the curve's initial concentrations
+// (S0_c for those that start at S0); k_g are the mechanism's fitted constants, each either one
+// per group or one shared by every group (then at the shared level, after the groups').
 #pragma once
 
 #include <Eigen/Dense>
@@ -33,6 +38,14 @@ struct ModelCurve {
     double stoichiometry = 1.0;  // n: product formed per substrate consumed
     double enzyme = 0.0;         // [E], used where the model fits kcat; 0: not given
     int group = 0;
+    // Of a mechanism's curve (LawForm::MECHANISM, model/mechanism_curve.h): each species'
+    // concentration at time 0 where it is the curve's own (its enzyme's, a column of the
+    // layout's, a number), in the mechanism's order; and what the curve observes,
+    // observation_offset + sum observation[s] species s. A well whose several species were
+    // measured is one curve per species.
+    std::vector<double> initial;
+    std::vector<double> observation;
+    double observation_offset = 0.0;
 };
 
 // What the fit may move besides the law's constants: each switched on by a report option.
@@ -94,6 +107,10 @@ struct Model {
     // A dead time was asked for but is held at 0: with each S0 fitted it only renames S0
     // (see experiment_model).
     bool dead_time_held = false;
+    // The threads one evaluation of the model may spread its curves over: 1 but where the
+    // analysis gives a mechanism's fit its budget here (an integrated curve costs a millisecond
+    // or so) instead of to the fit's starts and profiles, so that the two never multiply.
+    int evaluation_threads = 1;
 
     int size() const { return static_cast<int>(parameters.size()); }
     Level level(int parameter) const;

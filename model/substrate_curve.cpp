@@ -31,5 +31,10 @@ void substrate_curve(const Law& law, const double* k, double s0, const double* t
         case LawForm::ODE:
             ode_curve(law, k, s0, times, n, out, derivatives);
             return;
+        case LawForm::MECHANISM:
+            // A mechanism has species, not one substrate: model/mechanism_curve.h.
+            for (int i = 0; i < n; ++i)
+                set_undefined(out[i]);
+            return;
     }
 }

@@ -93,6 +93,13 @@ VectorXd back_substitute(const Block& b, const VectorXd& later) {
 // order throughout, scaled variables).
 void block_covariance(const Block& b, const MatrixXd& later, MatrixXd& own, MatrixXd& cross) {
     const Index k = static_cast<Index>(b.constants.size());
+    // A block without constants (a group whose constants are all shared by the groups, as a
+    // mechanism's may be) has no covariance of its own.
+    if (k == 0) {
+        own.resize(0, 0);
+        cross.resize(0, later.rows());
+        return;
+    }
     const MatrixXd inverse = b.R.triangularView<Eigen::Upper>().solve(MatrixXd::Identity(k, k));
     MatrixXd zz = inverse * inverse.transpose();
     MatrixXd zy(k, later.rows());

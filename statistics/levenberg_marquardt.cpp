@@ -22,6 +22,9 @@ constexpr double EXACT_DATA = 1e-28;
 constexpr double NEAR_OPTIMUM = 1e-4;
 // How far above its estimate the sum of squares' rounding error is taken to reach.
 constexpr double ROUNDING_SAFETY = 2.0;
+// Gauss-Newton's steps at most past where an integrator's error hides RSS's fall: each about
+// squares the distance left.
+constexpr int POLISH_STEPS = 3;
 
 double largest_s0(const Model& m) {
     double s0 = 0.0;
@@ -152,14 +155,45 @@ struct Stepper {
     std::vector<double> tried;  // per constant, where its limit was last tried (0: never)
 
     // The rounding error of the sum of squares at fit.at: each residual r = y - m is good to
-    // about the unit roundoff times y, so RSS to 2 eps sum |y r|, doubled for safety.
+    // about the unit roundoff times y, so RSS to 2 eps sum |y r|, doubled for safety. Where the
+    // curves come from an integrator (a mechanism), its error takes the unit roundoff's place.
     double rounding() const {
         double sum = 0.0;
         for (std::size_t c = 0; c < m.curves.size(); ++c)
             for (std::size_t i = 0; i < m.curves[c].y.size(); ++i)
                 sum +=
                     std::fabs(m.curves[c].y[i] * fit.at.curves[c].r[static_cast<Eigen::Index>(i)]);
-        return ROUNDING_SAFETY * 2.0 * std::numeric_limits<double>::epsilon() * sum;
+        const double unit = std::fmax(std::numeric_limits<double>::epsilon(), m.law.relative_error);
+        return ROUNDING_SAFETY * 2.0 * unit * sum;
+    }
+
+    // What an undamped step may promise and the fit still be at its optimum: nothing beyond
+    // RSS_CONVERGED for exact curves; for an integrator's, whatever lies within its error.
+    double converged_promise() const {
+        const double floor = m.law.relative_error > 0.0 ? rounding() : 0.0;
+        return std::fmax(RSS_CONVERGED * fit.at.rss, floor);
+    }
+
+    // Where RSS can no longer judge a step, the residuals and the Jacobian still point to the
+    // optimum far more finely: the last steps are Gauss-Newton's, taken without RSS's judgement
+    // while RSS stays within its rounding (and an integrator's error, which hides from RSS the
+    // last steps of a mechanism's fit: up to POLISH_STEPS of them there, one for exact curves),
+    // ending where one promises nothing more. Every start and every time unit then end at the
+    // same constants.
+    void polish() {
+        const int steps = m.law.relative_error > 0.0 ? POLISH_STEPS : 1;
+        for (int i = 0; i < steps; ++i) {
+            double promise = 0.0;
+            const std::vector<double> d = step(GAUSS_NEWTON_DAMPING, promise);
+            if (!(promise > RSS_CONVERGED * fit.at.rss)) return;
+            const std::vector<double> next = moved(m, fit.x, d);
+            Linearisation there = linearise(m, next, fit.free);
+            if (!there.defined || !(there.rss <= fit.at.rss + ROUNDING_SAFETY * rounding()))
+                return;
+            fit.x = next;
+            fit.at = std::move(there);
+            scaled_of = nullptr;
+        }
     }
 
     void take_limits() {
@@ -190,7 +224,7 @@ struct Stepper {
             std::vector<double> limit = fit.x;
             if (role == ConstantRole::AFFINITY && x > LIMIT_TRY * concentration && up()) {
                 limit[j] = RUN_OFF * concentration;
-                const int vmax = maximal_rate_of(p.group);
+                const int vmax = maximal_rate_of(p);
                 if (vmax >= 0 && fit.free[vmax]) limit[vmax] *= limit[j] / x;
                 try_limit(j, limit, fit.at_limit);
                 heading.clear();
@@ -210,10 +244,14 @@ struct Stepper {
         }
     }
 
-    int maximal_rate_of(int group) const {
-        const std::vector<int>& law = m.law_parameters[group];
-        for (std::size_t j = 0; j < law.size(); ++j)
-            if (m.law.constants[j].role == ConstantRole::MAXIMAL_RATE) return law[j];
+    // The maximal rate beside a Michaelis constant: of its group, or shared where Km is.
+    int maximal_rate_of(const Parameter& km) const {
+        for (int k = 0; k < m.size(); ++k) {
+            const Parameter& p = m.parameters[k];
+            if (p.kind == ParameterKind::LAW && p.group == km.group &&
+                m.law.constants[p.constant].role == ConstantRole::MAXIMAL_RATE)
+                return k;
+        }
         return -1;
     }
 
@@ -238,19 +276,6 @@ struct Stepper {
             fit.at_limit.push_back(k);
         where.push_back(j);
         fell = std::numeric_limits<double>::infinity();
-    }
-
-    // The undamped step taken without asking the sum of squares, where its promised fall is
-    // below the rounding of the sum: kept unless the sum rose by more than that rounding.
-    void polish() {
-        double promise = 0.0;
-        const std::vector<double> d = step(GAUSS_NEWTON_DAMPING, promise);
-        const std::vector<double> next = moved(m, fit.x, d);
-        const Linearisation there = linearise(m, next, fit.free);
-        if (!there.defined || !(there.rss <= fit.at.rss + ROUNDING_SAFETY * rounding())) return;
-        fit.x = next;
-        fit.at = there;
-        scaled_of = nullptr;
     }
 
     // One accepted step: true where RSS fell. Nielsen's update: a step as good as the model
@@ -321,16 +346,21 @@ LeastSquaresFit descend_from(const Model& m, std::vector<double> x, const FreeCo
         }
         // Near the optimum, where steps lower RSS by little, the undamped step says whether
         // any more is to be had; further out the test would only cost a solve.
-        if (s.fell < NEAR_OPTIMUM * fit.at.rss && !(promise() > RSS_CONVERGED * fit.at.rss)) {
+        if (s.fell < NEAR_OPTIMUM * fit.at.rss && !(promise() > s.converged_promise())) {
             fit.converged = true;
+            // Exact curves are at their optimum here; an integrator's error may hide the rest.
+            if (m.law.relative_error > 0.0) s.polish();
             break;
         }
         if (!s.descend()) {
-            fit.converged = promise() <= ROUNDING_SAFETY * s.rounding();
-            // The sum of squares can no longer tell where the optimum lies, but its gradient
-            // still can: the last undamped step, whose fall lies below the rounding, puts the
-            // constants where every start and every time unit find them alike.
-            if (fit.converged) s.polish();
+            if (m.law.relative_error > 0.0) {
+                // No step RSS can judge is left: Gauss-Newton's finish the descent.
+                s.polish();
+                fit.converged = !(promise() > ROUNDING_SAFETY * s.rounding());
+            } else {
+                fit.converged = promise() <= ROUNDING_SAFETY * s.rounding();
+                if (fit.converged) s.polish();
+            }
             break;
         }
         if (watch.j >= 0 && fit.x[watch.j] > watch.ceiling) break;

@@ -12,7 +12,8 @@
 // divisor, a factor > 0) goes at most most of the way to it. A divisor carried past RUN_OFF
 // times the largest initial concentration is tried at infinity, the law's limit, and held there
 // where that fits as well. The fit ends where the undamped step promises less than
-// RSS_CONVERGED of RSS (statistics/tolerances.h).
+// RSS_CONVERGED of RSS (statistics/tolerances.h), or, where the curves come from an integrator
+// (Law::relative_error, a mechanism), less than the change its error can make in RSS.
 #pragma once
 
 #include <vector>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "statistics/parallel.h"
+
 FreeConstants every_constant(const Model& model) {
     return FreeConstants(model.size(), true);
 }
@@ -54,10 +56,17 @@ Linearisation linearise(const Model& model, const std::vector<double>& x, const 
     at.jacobian = jacobian;
     const int n = static_cast<int>(model.curves.size());
     at.curves.resize(n);
-    for (int c = 0; c < n; ++c) {
+    auto curve = [&](int c) {
         at.curves[c] = curve_residuals(model, c, x, jacobian);
         if (jacobian) keep_free(at.curves[c], free);
-    }
+    };
+    // A mechanism's curve is integrated (a millisecond or so): its curves are spread over the
+    // threads the model is given. A law's exact curves cost less than a thread.
+    if (model.evaluation_threads > 1)
+        parallel_for(model.evaluation_threads, n, curve);
+    else
+        for (int c = 0; c < n; ++c)
+            curve(c);
     at.prior = prior_residuals(model, x, jacobian);
     if (jacobian) keep_free(at.prior, free);
     at.defined = true;

@@ -36,11 +36,13 @@ bool better(const LeastSquaresFit& a, const LeastSquaresFit& b) {
 
 std::vector<std::vector<double>> spread_starts(const Model& m, const std::vector<double>& x) {
     std::vector<std::vector<double>> starts;
+    // Each law constant of each group once: a constant shared by the groups too.
     auto scaled = [&](int only, double factor) {
         std::vector<double> s = x;
-        for (const std::vector<int>& group : m.law_parameters)
-            for (std::size_t j = 0; j < group.size(); ++j)
-                if (only < 0 || static_cast<int>(j) == only) s[group[j]] *= factor;
+        for (int p = 0; p < m.size(); ++p)
+            if (m.parameters[p].kind == ParameterKind::LAW &&
+                (only < 0 || m.parameters[p].constant == only))
+                s[p] *= factor;
         starts.push_back(s);
     };
     for (int j = 0; j < static_cast<int>(m.law.constants.size()); ++j) {
@@ -295,6 +297,8 @@ struct Fitter {
         r.standard_error = r.low = r.high = NaN;
         const int km = law_parameter(m, g, ConstantRole::AFFINITY),
                   rate = law_parameter(m, g, ConstantRole::MAXIMAL_RATE);
+        // A mechanism names its own ratios as derived constants (model/mechanism_law.h).
+        if (m.law.form == LawForm::MECHANISM) return r;
         if (km < 0 || rate < 0 || !fit.fitted[rate] || !(fit.x[km] > 0.0) ||
             !std::isfinite(fit.x[km]))
             return r;

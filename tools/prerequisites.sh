@@ -11,7 +11,7 @@
 set -euo pipefail
 
 run_packages=(cmake g++ make libboost-dev libeigen3-dev nlohmann-json3-dev libcsv-dev libzip-dev libpugixml-dev
-              gnuplot-nox)
+              libsundials-dev libmuparser-dev gnuplot-nox)
 test_packages=("${run_packages[@]}" libgtest-dev clang libclang-rt-dev python3)
 
 case ${1:-} in
@@ -36,6 +36,8 @@ provided() {
         libcsv-dev) has_header csv.h ;;
         libzip-dev) has_header zip.h ;;
         libpugixml-dev) has_header pugixml.hpp ;;
+        libsundials-dev) has_header cvodes/cvodes.h ;;
+        libmuparser-dev) has_header muParser.h ;;
         libgtest-dev) has_header gtest/gtest.h ;;
         gnuplot-nox) command -v gnuplot >/dev/null ;;
         clang) command -v clang++ >/dev/null ;;
