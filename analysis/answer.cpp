@@ -52,6 +52,8 @@ std::string constant_unit(ConstantRole role, bool kcat, const ConstantUnits& u) 
             return u.concentration.empty() ? "" : per_time(u.concentration, u.time);
         case ConstantRole::DECAY_RATE:
             return per_time("", u.time);
+        case ConstantRole::RATE_CONSTANT:
+            break;  // a mechanism's own: its unit follows from its reaction's order
     }
     return "";
 }

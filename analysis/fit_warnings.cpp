@@ -309,6 +309,10 @@ std::string bound_meaning(ConstantRole role, bool from_above) {
             return from_above ? ": no loss of activity is seen beyond that. To measure it, "
                                 "record the curves for longer"
                               : "";
+        case ConstantRole::RATE_CONSTANT:
+            return from_above ? ""
+                              : ": the curves show no limit of this step's rate within the "
+                                "data; a faster step changes them no more";
     }
     return "";
 }

@@ -12,6 +12,8 @@ const char* role_name(ConstantRole role) {
             return "divisor";
         case ConstantRole::DECAY_RATE:
             return "decay_rate";
+        case ConstantRole::RATE_CONSTANT:
+            return "rate_constant";
     }
     return "";
 }

@@ -25,6 +25,8 @@ std::string role_name(ConstantRole role) {
             return "DIVISOR";
         case ConstantRole::DECAY_RATE:
             return "DECAY_RATE";
+        case ConstantRole::RATE_CONSTANT:
+            return "RATE_CONSTANT";  // a mechanism's; no law of the table has one
     }
     return "?";
 }
