@@ -9,6 +9,7 @@
 #include "analysis/fit_search.h"
 #include "analysis/fit_warnings.h"
 #include "analysis/rate_curves.h"
+#include "model/mechanism_law.h"
 #include "problem/compared_points.h"
 #include "statistics/parallel.h"
 
@@ -37,8 +38,10 @@ Analysis problem_of(const AnalysisInput& given) {
     r.experiment = in.experiment;
     r.choices = in.choices;
     r.model = curves_model(r.law, in.curves);
-    r.experiment_model =
-        experiment_model(r.law, in.curves, r.experiment ? &*r.experiment : nullptr, r.choices);
+    // The experiment as it was run: the law's model of it, or the mechanism given.
+    const Law experiment_law = in.mechanism ? mechanism_law(in.mechanism) : r.law;
+    r.experiment_model = experiment_model(experiment_law, in.curves,
+                                          r.experiment ? &*r.experiment : nullptr, r.choices);
     r.curves = curve_rows(in.curves);
     r.warnings = in.warnings;
     return r;
@@ -148,12 +151,16 @@ Answer answer_of(const Analysis& r) {
     const ModelFit& fit = kind == AnswerFit::EXPERIMENT ? r.experiment_fit
                           : kind == AnswerFit::FREE     ? r.free_fit
                                                         : r.exact_held;
-    return make_answer(kind, model, fit, {r.conc_unit, r.time_unit});
+    Answer answer = make_answer(kind, model, fit, {r.conc_unit, r.time_unit});
+    if (kind == AnswerFit::EXPERIMENT) add_derived(answer, r.derived);
+    return answer;
 }
 
 Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
                  const AnalysisContext& context) {
     Analysis r = problem_of(in);
+    // A mechanism's curves are integrated: its evaluations take the budget (model/model.h).
+    if (in.mechanism) r.experiment_model.evaluation_threads = context.threads;
     const std::vector<double> mid = law_start(r.law, r.ranges);
     // Beyond what the fit program reads no figure of the held fit can be its own: the model
     // engine makes that fit too, and the fit program's slow steps are spared.
@@ -170,6 +177,7 @@ Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
         take_program_fit(record, r);
         drawn = record.drawn;
     }
+    r.derived = derived_results(r.experiment_model, r.experiment_fit, true, 1);
     r.answer = answer_of(r);
     const ModelFit& answer = r.answer_fit();
     answer_values(r.answer_model(), answer.made ? answer.x : start_values(r.model, r.constants),

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "analysis/analysis.h"
 #include "analysis/exact_fits.h"
 #include "analysis/point_options.h"
+#include "mechanism/mechanism.h"
 #include "program_fit/program_fit_record.h"
 
 // What is analysed: the problem as read, with the command line's choices.
@@ -34,6 +36,8 @@ struct AnalysisInput {
     std::vector<Warning> warnings;  // known before any fit (the input checks), said first
     bool triage = true;             // each curve's verdict and the design's (analysis/triage)
     PointChoices points;            // --window, --first, --exclude, --max-signal
+    // A mechanism (--mechanism): the experiment's model, in the law's place.
+    std::shared_ptr<const Mechanism> mechanism;
 };
 
 // The program's own parts, passed down: the fit program's fit made again by its engine (none:

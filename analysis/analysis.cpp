@@ -10,7 +10,8 @@ bool Analysis::has_experiment() const {
     for (const ModelCurve& c : experiment_model.curves)
         product = product || c.observed == Observed::PRODUCT;
     return o.fit_s0 || o.baseline || o.dead_time || o.fit_factor || o.kcat ||
-           experiment_model.groups.size() > 1 || product;
+           experiment_model.groups.size() > 1 || product ||
+           experiment_model.law.form == LawForm::MECHANISM;
 }
 
 const ModelFit& Analysis::answer_fit() const {

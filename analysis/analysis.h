@@ -15,6 +15,7 @@
 
 #include "analysis/answer.h"
 #include "analysis/curve_rows.h"
+#include "analysis/mechanism_fit.h"
 #include "analysis/rates_analysis.h"
 #include "checks/warning.h"
 #include "experiment/curves_model.h"
@@ -77,6 +78,9 @@ struct Analysis {
     ModelFit exact_held;
     Model experiment_model;
     ModelFit experiment_fit;
+    // Where a mechanism is the experiment's model (--mechanism): its derived constants, each
+    // with its own profile.
+    std::vector<DerivedResult> derived;
 
     std::vector<int> points_sampled;  // per curve: points the fit program reached, point 0 too
     std::vector<CurveResult> curves;  // one per curve slot of the problem, in order

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "analysis/mechanism_fit.h"
 #include "text/number_text.h"
 
 namespace {
@@ -58,6 +59,13 @@ std::string constant_unit(ConstantRole role, bool kcat, const ConstantUnits& u) 
     return "";
 }
 
+void add_derived(Answer& a, const std::vector<DerivedResult>& derived) {
+    for (const DerivedResult& d : derived)
+        for (std::size_t g = 0; g < a.groups.size() && g < d.groups.size(); ++g)
+            if (d.groups[g].estimate != Estimate::HELD)
+                a.groups[g].constants.push_back(answer_constant(d.name, "", d.groups[g]));
+}
+
 Answer make_answer(AnswerFit kind, const Model& m, const ModelFit& fit, const ConstantUnits& u) {
     Answer a;
     a.fit = kind;
@@ -74,8 +82,12 @@ Answer make_answer(AnswerFit kind, const Model& m, const ModelFit& fit, const Co
             const int p = m.law_parameters[g][j];
             const ConstantRole role = m.law.constants[j].role;
             if (role == ConstantRole::MAXIMAL_RATE) rate = static_cast<int>(j);
-            group.constants.push_back(answer_constant(
-                m.parameters[p].name, constant_unit(role, kcat, u), fit.constants[p]));
+            const std::string unit =
+                m.law.form == LawForm::MECHANISM
+                    ? mechanism_constant_unit(m.law, static_cast<int>(j), u.concentration, u.time)
+                    : constant_unit(role, kcat, u);
+            group.constants.push_back(
+                answer_constant(m.parameters[p].name, unit, fit.constants[p]));
         }
         const ConstantResult& specificity = fit.specificity[g];
         if (rate >= 0 && specificity.estimate != Estimate::HELD) {

@@ -57,6 +57,10 @@ std::string constant_unit(ConstantRole role, bool kcat, const ConstantUnits& uni
 Answer make_answer(AnswerFit kind, const Model& model, const ModelFit& fit,
                    const ConstantUnits& units);
 
+// A mechanism's derived constants, each group's, after its fitted ones (their units unknown).
+struct DerivedResult;
+void add_derived(Answer& answer, const std::vector<DerivedResult>& derived);
+
 // "Km 53.4 ± 1.5 uM (95 %: 50.4 .. 56.4)", "Km > 1413 uM (95 %)", "Km not determined"; the
 // interval of a value only where `interval`.
 std::string answer_text(const AnswerConstant& c, bool interval = true);

@@ -181,6 +181,14 @@ ExactFits fit_exactly(const Model& model, const Model& experiment_model, bool ex
         {start_values(model, mid), start_values(model, law_constants_of(model, f.held, mid))}, {},
         true, threads);
     if (!experiment) return f;
+    if (experiment_model.law.form == LawForm::MECHANISM) {
+        // A mechanism starts where its file says; its own evaluations take the threads (the
+        // model's evaluation_threads), so its fit runs on one.
+        f.experiment = searched_fit(
+            experiment_model,
+            {start_values(experiment_model, law_start(experiment_model.law, {}))}, {}, true, 1);
+        return f;
+    }
     // The experiment's fit from the free fit's constants too (kcat from Vmax by each group's [E]).
     std::vector<std::vector<double>> starts{free_start(experiment_model, mid)};
     if (f.free.made)
