@@ -141,8 +141,10 @@ def main():
             if not name.startswith("gnuplot") and not os.path.exists(target):
                 os.symlink(os.path.join(d, name), target)
     env = dict(os.environ, PATH=nogp)
-    jobs = [(d, i, args.seed * 100003 + 1000 * k + i, os.path.join(work, "%s%d" % (d, i)),
-             bin_dir, env) for k, d in enumerate(designs) for i in range(args.sets)]
+    # Each design's data sets from seeds of its own, whichever designs run.
+    jobs = [(d, i, args.seed * 100003 + 1000 * list(DESIGNS).index(d) + i,
+             os.path.join(work, "%s%d" % (d, i)), bin_dir, env)
+            for d in designs for i in range(args.sets)]
     results = {d: [] for d in designs}
     print("load average before: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

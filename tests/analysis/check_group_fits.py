@@ -30,8 +30,10 @@ FAR_SHARE = 0.5  # ... for at least this share of the variants
 
 
 def run(command, folder):
+    # No gnuplot on PATH: the pictures change no number and take most of a second.
+    env = dict(os.environ, PATH=os.path.join(folder, "no-programs"))
     done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          universal_newlines=True)
+                          universal_newlines=True, env=env)
     if done.returncode != 0:
         sys.exit("%s: status %d\n%s" % (" ".join(command), done.returncode, done.stderr))
 
