@@ -327,8 +327,8 @@ void warn_held_not_answer(Analysis& report) {
     if (report.free_fit.made) {
         const ConstantResult& km = report.free(0);
         if (km.estimate == Estimate::BELOW || km.estimate == Estimate::ABOVE)
-            why = "the data bound " + name + " on one side only (" +
-                  bound_text(report, 0, km) + ", the free fit)";
+            why = "the data bound " + name + " on one side only (" + bound_text(report, 0, km) +
+                  ", the free fit)";
         else if (km.estimate == Estimate::NOT_DETERMINED)
             why = "the data do not determine " + name + " (the free fit)";
     }
@@ -350,6 +350,24 @@ void warn_held_not_answer(Analysis& report) {
 
 }  // namespace
 
+namespace {
+
+// A fit that stopped before its test of convergence was met: its constants are the best point
+// found, not the optimum.
+void warn_not_converged(Analysis& report, const ModelFit& fit, const std::string& name) {
+    if (!fit.made || fit.converged) return;
+    warn(report, "not_converged",
+         "the " + name + " stopped before it converged (after " +
+             std::to_string(fit.optimum.iterations) +
+             " steps, or where no step lowered its sum of squares any more while the undamped "
+             "step still promised more than its rounding): its constants are the best point "
+             "found, not the optimum. Its sum of squares is flat there; where its intervals are "
+             "wide or bounds, that is why. Fewer constants, or curves that determine them, "
+             "make the optimum sharp");
+}
+
+}  // namespace
+
 void warn_about_fit(Analysis& report) {
     warn_about_held_fit(report);
     // The constants and the residuals are judged on the answer: the fit the user asked for.
@@ -360,11 +378,13 @@ void warn_about_fit(Analysis& report) {
     const char* fit = report.answer.fit == AnswerFit::EXPERIMENT ? "experiment's fit"
                       : report.answer.fit == AnswerFit::FREE     ? "free fit"
                                                                  : "held fit";
+    warn_not_converged(report, answer, fit);
     if (report.answer.fit != AnswerFit::EXPERIMENT) warn_about_runs(answer.runs, fit, report);
     warn_about_experiment(report);
 }
 
 void warn_about_free_fit_only(Analysis& report) {
+    warn_not_converged(report, report.free_fit, "free fit");
     warn_about_free_fit(report);
     warn_about_runs(report.free_fit.runs, "free fit", report);
 }

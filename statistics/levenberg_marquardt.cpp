@@ -188,8 +188,7 @@ struct Stepper {
             if (!(promise > RSS_CONVERGED * fit.at.rss)) return;
             const std::vector<double> next = moved(m, fit.x, d);
             Linearisation there = linearise(m, next, fit.free);
-            if (!there.defined || !(there.rss <= fit.at.rss + ROUNDING_SAFETY * rounding()))
-                return;
+            if (!there.defined || !(there.rss <= fit.at.rss + ROUNDING_SAFETY * rounding())) return;
             fit.x = next;
             fit.at = std::move(there);
             scaled_of = nullptr;
@@ -315,6 +314,7 @@ namespace {
 struct Watch {
     int j = -1;
     double ceiling = 0.0;
+    double floor = 0.0;  // likewise below: a walk back to a lower limit
 };
 
 // The descent itself; `limits`: whether a limit of the law is tried on the way.
@@ -363,7 +363,8 @@ LeastSquaresFit descend_from(const Model& m, std::vector<double> x, const FreeCo
             }
             break;
         }
-        if (watch.j >= 0 && fit.x[watch.j] > watch.ceiling) break;
+        if (watch.j >= 0 && !(fit.x[watch.j] <= watch.ceiling && fit.x[watch.j] >= watch.floor))
+            break;
         if (limits) s.take_limits();
     }
     // Constants left on a closed bound are held there: the optimum is on the bound.
@@ -387,19 +388,18 @@ double released(const Model& m, int j) {
     return LIMIT_TRY * concentration;
 }
 
-// Whether the undamped step from x carries constant j on towards its limit (up where
-// `upper`): then no optimum short of the limit is to be had from there.
-bool heads_for_limit(const Model& m, const std::vector<double>& x, const FreeConstants& free, int j,
-                     bool upper) {
-    LeastSquaresFit at;
-    at.x = x;
-    at.free = free;
-    at.at = linearise(m, x, free);
-    if (!at.at.defined) return true;
-    Stepper s{m, at};
-    double promise = 0.0;
-    const double d = s.step(GAUSS_NEWTON_DAMPING, promise)[j];
-    return upper ? d >= 0.0 : d <= 0.0;
+// The maximal rate of the group of law constant j (an affinity), -1 where there is none.
+int maximal_rate(const Model& m, int j) {
+    const Parameter& p = m.parameters[j];
+    if (m.law.constants[p.constant].role != ConstantRole::AFFINITY) return -1;
+    const std::vector<int>& law = m.law_parameters[std::max(p.group, 0)];
+    for (std::size_t k = 0; k < law.size(); ++k)
+        if (m.law.constants[k].role == ConstantRole::MAXIMAL_RATE) return law[k];
+    return -1;
+}
+
+bool with_rate(const LeastSquaresFit& fit, int rate) {
+    return fit.free[rate] && std::isfinite(fit.x[rate]);
 }
 
 }  // namespace
@@ -427,20 +427,21 @@ LeastSquaresFit levenberg_marquardt(const Model& m, std::vector<double> x,
                 ? LIMIT_TRY * largest_s0(m)
                 : released(m, j);
         if (!(to > 0.0) || !std::isfinite(to)) continue;
+        // The maximal rate keeps its ratio to Km, the first-order rate the data fixed.
+        const int rate = upper ? maximal_rate(m, j) : -1;
+        if (rate >= 0 && with_rate(fit, rate)) from[rate] *= to / from[j];
         from[j] = to;
         FreeConstants with = fit.free;
         with[j] = true;
-        // A Michaelis constant's valley to first or zero order runs one way on these laws:
-        // released where the step heads for the limit again, it would walk the long valley
-        // back out for nothing. A divisor's profile may turn, so it is always tried.
-        const bool affinity =
-            m.law.constants[m.parameters[j].constant].role == ConstantRole::AFFINITY;
-        if (affinity && heads_for_limit(m, from, with, j, upper)) continue;
-        // A divisor walked back past RUN_OFF times the concentrations changes no curve by
-        // more than the limit does: the limit stands, and the walk need not go on to it.
-        const Watch watch{upper ? j : -1, RUN_OFF * largest_s0(m)};
+        // Released, the constant may walk back to its limit, or turn to an optimum short of
+        // it: a valley to zero order can fall on below the point where the limit was taken and
+        // rise again just before 0. A walk back past RUN_OFF times the concentrations (or
+        // below their RUN_OFF-th part) changes no curve by more than the limit does: the limit
+        // stands, and the walk need not go on to it.
+        const Watch watch{j, upper ? RUN_OFF * largest_s0(m) : INFINITE,
+                          upper ? 0.0 : smallest_s0(m) / RUN_OFF};
         LeastSquaresFit again = descend_from(m, from, with, false, watch);
-        if (upper && !(again.x[j] <= watch.ceiling)) continue;
+        if (!(again.x[j] <= watch.ceiling && again.x[j] >= watch.floor)) continue;
         if (!again.at.defined || !(again.at.rss < fit.at.rss)) continue;
         for (int k : fit.at_limit)
             if (k != j && !again.free[k]) again.at_limit.push_back(k);

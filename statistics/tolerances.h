@@ -35,9 +35,9 @@ constexpr double RANK_TOLERANCE = 1e-8;
 // the fit carries the constant past LIMIT_TRY times the concentrations (or below their
 // LIMIT_TRY-th part), and taken where the law there fits at least as well. A Michaelis constant
 // held at its first-order limit is held at RUN_OFF times the largest concentration: there the
-// law differs from its limit by less than a millionth of any rate.
+// law differs from its limit by less than a billionth of any rate.
 constexpr double LIMIT_TRY = 10.0;
-constexpr double RUN_OFF = 1e6;
+constexpr double RUN_OFF = 1e9;
 
 // Profile intervals (statistics/profile_interval.h). An end is resolved to EXACT_BITS bits of
 // its value where the sum of squares is computed afresh at each point (the fit programs' own

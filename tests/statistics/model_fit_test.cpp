@@ -356,18 +356,22 @@ TEST(ModelFit, AGroupsProfileWithTheOthersAsAPriorIsTheWholeModelsProfile) {
 }
 
 TEST(ModelFit, ZeroOrderCurvesBoundKmFromAboveAndFirstOrderCurvesFromBelow) {
-    // Zero order: S0 ten thousand times Km. The fit ends at Km = 0 or just above it, and the
+    // Zero order: S0 ten thousand times Km. The fit ends at the profile's lowest point, at
+    // Km = 0 or (where the noise makes the profile turn just before 0) just above it, and the
     // bound is where the profile over Vmax reaches the level.
     const Model zero = plate({{0.001, 0.1}}, {10.0, 20.0, 40.0}, 0.02, {}, 13);
     const ModelFit z = fit_model(zero, {{start_of(zero, 1.0, 0.1)}, {}, true});
     ASSERT_TRUE(z.made);
     const ConstantResult& km = z.constants[zero.law_parameters[0][0]];
     ASSERT_EQ(km.estimate, Estimate::BELOW);
-    EXPECT_LT(km.value, 0.1 * km.high);
+    EXPECT_LT(km.value, 0.2 * km.high);
     EXPECT_TRUE(std::isnan(km.standard_error));
     // F(0.95; 1, 34) from a printed table: 36 points, two constants.
     const double level_z = z.sum_of_squares * (1.0 + 4.1300 / 34.0);
     auto profile_z = [&](double c) { return rss_over_vmax(zero, c, 0.01, 1.0); };
+    // No lower point of the profile: not at 0, nor around the fit's Km.
+    for (double c : {0.0, 0.5 * km.value, 2.0 * km.value})
+        EXPECT_LE(z.sum_of_squares, profile_z(c) * (1.0 + 1e-12)) << c;
     EXPECT_NEAR(km.high / bisect(profile_z, level_z, 0.0, 10.0), 1.0, 1e-3);
 
     // First order: S0 a ten-thousandth of Km. Km and Vmax grow together without end; the bound is
