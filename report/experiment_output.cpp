@@ -8,6 +8,7 @@
 
 #include "analysis/answer_json.h"
 #include "analysis/experiment_warnings.h"
+#include "mechanism/mechanism.h"
 #include "text/number_text.h"
 
 namespace {
@@ -70,6 +71,8 @@ std::vector<std::pair<std::string, const ConstantResult*>> group_constants(const
 std::string experiment_described(const Analysis& r) {
     const Model& m = r.experiment_model;
     std::vector<std::string> parts;
+    if (m.law.form == LawForm::MECHANISM && m.law.mechanism)
+        parts.push_back("the mechanism '" + m.law.name + "' of " + m.law.mechanism->file);
     if (m.options.kcat) parts.push_back("kcat = Vmax / [E] curve by curve");
     int products = 0;
     for (const ModelCurve& c : m.curves)

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     ReportProblem problem;
     std::string error;
     if (options.free_only) {
-        if (!read_report_problem(options, problem, error)) return nothing_to_fit(error);
+        if (!read_report_problem(options, argv[0], problem, error)) return nothing_to_fit(error);
         try {
             return report_free_fit_only(analyse_free_fit(problem, context), options.prefix);
         } catch (const formats::InputError& e) {
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     }
 
     FigureRenderer renderer;  // gnuplot starts while the fit runs
-    if (!read_report_problem(options, problem, error)) return nothing_to_fit(error);
+    if (!read_report_problem(options, argv[0], problem, error)) return nothing_to_fit(error);
     std::optional<const Analysis> analysed;
     try {
         analysed.emplace(analyse_report(problem, context));

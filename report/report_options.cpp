@@ -19,7 +19,8 @@ bool known_picture(const std::string& name) {
 std::string experiment_options_given(const StrictCommandLine& line) {
     std::vector<std::string> given;
     for (const char* name :
-         {"fit-s0", "baseline", "dead-time", "fit-factor", "by", "enzymeml", "picture"})
+         {"fit-s0", "baseline", "dead-time", "fit-factor", "by", "enzymeml", "picture",
+          "mechanism"})
         if (line.given(name)) given.push_back(std::string("--") + name);
     std::string text;
     for (std::size_t k = 0; k < given.size(); ++k)
@@ -46,6 +47,7 @@ ReportOptions read_report_options(int argc, char** argv) {
     line.flag("dead-time");
     line.flag("fit-factor");
     line.value("by");
+    line.value("mechanism");
     add_point_options(line);
     ReportOptions options;
     if (!line.parse(argc, argv, options.error)) return options;
@@ -64,7 +66,10 @@ ReportOptions read_report_options(int argc, char** argv) {
     options.dead_time = line.given("dead-time");
     options.fit_factor = line.given("fit-factor");
     options.by = line.value_of("by");
-    if (line.given("by") && options.by.empty())
+    options.mechanism = line.value_of("mechanism");
+    if (line.given("mechanism") && options.mechanism.empty())
+        options.error = "option --mechanism needs a mechanism file, or a shipped one's name";
+    else if (line.given("by") && options.by.empty())
         options.error = "option --by needs a label column of the experiment (variant, say)";
     else if (line.given("enzymeml") && options.enzymeml.empty())
         options.error = "option --enzymeml needs the EnzymeML document's name";
@@ -103,6 +108,8 @@ void print_report_usage(const char* program, std::ostream& out) {
         "  --dead-time         fit one shared time from the start to the first read too",
         "  --fit-factor        fit the signal's factor per concentration, shared, too",
         "  --by COLUMN         the law's constants per value of this label column (variant)",
+        "  --mechanism M       the experiment's fit by mechanism M: a file, or a shipped one's",
+        "                      name (competitive, full_scheme, ...); docs/09-mechanisms.md",
         "  --free-only         fit every constant and write PREFIX.json only: no picture",
         "@POINTS@",
         "  --law               print the rate law and its constants as JSON, and stop",

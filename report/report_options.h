@@ -20,6 +20,7 @@ struct ReportOptions {
     bool fit_s0 = false, baseline = false, dead_time = false, fit_factor = false;
     std::string by;       // a label column of the experiment's description: constants per group
     PointChoices points;  // --window, --first, --exclude, --max-signal
+    std::string mechanism;  // --mechanism: a mechanism file, or a shipped one's name
     std::string error;    // one line when the command line cannot be used
 };
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "checks/input_checks.h"
+#include "mechanism/mechanism_library.h"
+#include "mechanism/mechanism_reader.h"
 #include "program_fit/reproduced_fit.h"
 
 const Law& program_law() {
@@ -12,6 +14,13 @@ const Law& program_law() {
 }
 
 namespace {
+
+std::string shipped_names(const std::string& program) {
+    std::string names;
+    for (const std::string& name : shipped_mechanisms(program))
+        names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? "none shipped beside the program" : names;
+}
 
 // The experiment's description beside the parameter file, where the import wrote one.
 bool read_experiment_beside(const ReportOptions& options, AnalysisInput& in, std::string& error) {
@@ -47,7 +56,8 @@ bool read_experiment_beside(const ReportOptions& options, AnalysisInput& in, std
 
 }  // namespace
 
-bool read_report_problem(const ReportOptions& options, ReportProblem& p, std::string& error) {
+bool read_report_problem(const ReportOptions& options, const std::string& program,
+                         ReportProblem& p, std::string& error) {
     read_problem(options.parameter_file, p.read);
     if (!p.read.reading.opened) {
         error = "cannot open the parameter file " + options.parameter_file;
@@ -63,7 +73,21 @@ bool read_report_problem(const ReportOptions& options, ReportProblem& p, std::st
     in.curves = measured_curves(*p.read.plots, p.read.reading.plot_names);
     in.plot_lines = static_cast<int>(p.read.reading.plot_names.size());
     in.points = options.points;
-    return read_experiment_beside(options, in, error);
+    if (!read_experiment_beside(options, in, error)) return false;
+    if (options.mechanism.empty()) return true;
+    const std::string path = mechanism_path(options.mechanism, program);
+    if (path.empty()) {
+        error = "--mechanism: no file '" + options.mechanism + "', nor a shipped mechanism of that "
+                "name (" + shipped_names(program) + ")";
+        return false;
+    }
+    try {
+        in.mechanism = std::make_shared<const Mechanism>(read_mechanism_file(path));
+    } catch (const formats::InputError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 Analysis analyse_report(ReportProblem& p, const AnalysisContext& context) {

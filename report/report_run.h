@@ -17,9 +17,11 @@ struct ReportProblem {
 // The program's law, by the id the program table gives it.
 const Law& program_law();
 
-// Reads the parameter file and the experiment's description beside it (where the import wrote
-// one). False, with the reason, where the file cannot be opened or the description read.
-bool read_report_problem(const ReportOptions& options, ReportProblem& problem, std::string& error);
+// Reads the parameter file, the experiment's description beside it (where the import wrote
+// one) and the mechanism asked for (`program`: the program's path, beside which the shipped
+// mechanisms are). False, with the reason, where a file cannot be opened or read.
+bool read_report_problem(const ReportOptions& options, const std::string& program,
+                         ReportProblem& problem, std::string& error);
 
 // The whole analysis. Throws formats::InputError where the description does not fit the curves.
 Analysis analyse_report(ReportProblem& problem, const AnalysisContext& context);

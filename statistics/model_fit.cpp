@@ -95,7 +95,10 @@ struct Classified {
 Classified classify(const ProfileInterval& p) {
     using E = IntervalEnd;
     const bool low_open = p.lower.kind == E::UNBOUNDED, high_open = p.upper.kind == E::UNBOUNDED;
-    if (low_open && high_open) return {Estimate::NOT_DETERMINED, NaN, NaN};
+    // One side open and the other not found is no bound at all.
+    const bool low_found = p.lower.kind == E::FOUND, high_found = p.upper.kind == E::FOUND;
+    if ((low_open && !high_found) || (high_open && !low_found))
+        return {Estimate::NOT_DETERMINED, NaN, NaN};
     if (low_open) return {Estimate::BELOW, NaN, p.upper.end()};
     if (high_open) return {Estimate::ABOVE, p.lower.end(), NaN};
     return {Estimate::VALUE, p.lower.end(), p.upper.end()};
