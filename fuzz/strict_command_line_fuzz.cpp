@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/third_constant.h"
+#include "analysis/third_constant.h"
 #include "options/strict_command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
