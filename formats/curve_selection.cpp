@@ -95,9 +95,20 @@ bool chosen_by_wells(const CurveChoice& choice, const SourceCurve& curve) {
     return covered(choice.wells, curve, nullptr);
 }
 
-void select_curves(Dataset& set, const CurveChoice& choice) {
+void require_choice_used(const CurveChoice& choice, const ChoiceUse& use,
+                         const std::string& sources) {
+    require_used(choice.wells, use.wells, "--wells", sources);
+    require_used(choice.exclude, use.exclude, "--exclude", sources);
+}
+
+void select_curves(Dataset& set, const CurveChoice& choice, ChoiceUse* use) {
     const std::size_t read = set.curves.size();
-    std::vector<int> used_wells(choice.wells.size()), used_exclude(choice.exclude.size());
+    ChoiceUse own;
+    ChoiceUse& counted = use != nullptr ? *use : own;
+    counted.wells.resize(choice.wells.size());
+    counted.exclude.resize(choice.exclude.size());
+    std::vector<int>& used_wells = counted.wells;
+    std::vector<int>& used_exclude = counted.exclude;
     std::vector<SourceCurve> kept;
     std::size_t not_chosen = 0, excluded = 0;
     for (SourceCurve& c : set.curves) {
@@ -109,8 +120,7 @@ void select_curves(Dataset& set, const CurveChoice& choice) {
             kept.push_back(std::move(c));
         }
     }
-    require_used(choice.wells, used_wells, "--wells", set.source);
-    require_used(choice.exclude, used_exclude, "--exclude", set.source);
+    if (use == nullptr) require_choice_used(choice, own, set.source);
     if (!choice.wells.empty())
         set.notes.push_back("--wells " + choice.wells_text + ": " +
                             std::to_string(read - not_chosen) + " of " + std::to_string(read) +

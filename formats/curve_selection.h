@@ -30,8 +30,15 @@ struct CurveChoice {
 CurveChoice parse_curve_choice(const std::string& wells, const std::string& exclude);
 // Whether --wells names the curve.
 bool chosen_by_wells(const CurveChoice& choice, const SourceCurve& curve);
-// Throws InputError when an item of --wells or --exclude names no curve.
-void select_curves(Dataset& set, const CurveChoice& choice);
+// How many curves each item of --wells and --exclude named, over several sources.
+struct ChoiceUse {
+    std::vector<int> wells, exclude;
+};
+// Throws InputError when an item of --wells or --exclude names no curve; with `use`, counts
+// instead, for require_choice_used once every source is read.
+void select_curves(Dataset& set, const CurveChoice& choice, ChoiceUse* use = nullptr);
+void require_choice_used(const CurveChoice& choice, const ChoiceUse& use,
+                         const std::string& sources);
 
 // The slope of a straight line through the points and its standard error (NaN with fewer than
 // three points): for the flat test.

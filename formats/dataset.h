@@ -67,7 +67,10 @@ struct SourceCurve {
     std::string product_species;          // EnzymeML: the product's species id
     std::optional<double> signal_factor;  // signal per unit of `conc`, when values were signals
     double blank = 0.0;                   // subtracted from the signal before dividing
-    std::optional<double> enzyme;         // the enzyme's concentration, in `enzyme_unit`
+    // A calibration's square term: signal = blank + factor c + quadratic c^2 (0 for a line).
+    double quadratic = 0.0;
+    std::optional<int> calibration;  // the calibration that converted it (Dataset::standards)
+    std::optional<double> enzyme;    // the enzyme's concentration, in `enzyme_unit`
     Unit enzyme_unit;
     std::string well;                                         // "A1", when the source names one
     std::vector<std::pair<std::string, std::string>> labels;  // group labels: column, value
@@ -78,6 +81,32 @@ struct SourceCurve {
     // only when the curve is chosen (formats::select_curves), so that wells the layout or
     // --wells leave out are never checked.
     std::string fault;
+    // Which source of several it came from (its plate), set by the import.
+    std::string plate;
+    int source = 0;
+};
+
+// A well of known concentration (a layout's `standard (UNIT)` column): its reads calibrate the
+// signal of the other wells. Read as the curves are, as signals (less a --blank's mean).
+struct StandardWell {
+    std::string name, well;
+    double concentration = 0.0;  // in `unit`
+    Unit unit;
+    std::string places;  // what SourcePoint::place counts
+    std::vector<SourcePoint> reads;
+    std::string fault;  // the column's own fault: no reads to calibrate with
+    std::string plate;
+    int source = 0;
+};
+
+// The reads of a measured blank (--blank): their mean is subtracted from every value of the
+// source, and their scatter is what that mean is worth.
+struct BlankReads {
+    std::string column;  // as named in the source
+    std::string places;  // what `where` counts
+    std::vector<double> values;
+    std::vector<int> where;
+    double mean = 0.0;
 };
 
 struct Dataset {
@@ -94,6 +123,8 @@ struct Dataset {
     // Parts of the source not read, as ranges of its lines: {"lines 27–28", "the reduced data
     // of plate 'Kinetics' (a value per well)"}.
     std::vector<LeftOut> regions_left_out;
+    std::vector<StandardWell> standards;  // the layout's standards, not curves
+    std::optional<BlankReads> blank;      // --blank
 };
 
 }  // namespace formats

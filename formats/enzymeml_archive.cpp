@@ -390,7 +390,7 @@ Dataset read_enzymeml_archive(const std::string& bytes, const std::string& sourc
     if (!m) throw InputError(model.sbml + ": no <model> in the SBML document");
     read_model_parts(m, model);
     read_data_annotation(m, model);
-    Dataset set{source, "enzymeml-v1", "", {}, {}, {}, {}, "EnzymeML v1 archive", {}};
+    Dataset set{source, "enzymeml-v1", "", {}, {}, {}, {}, "EnzymeML v1 archive", {}, {}, {}};
     set.notes.push_back("EnzymeML v1 archive: " + sbml + ", " +
                         std::to_string(model.measurements.size()) + " measurements");
     const SpeciesChoice choice = choose_species(species_with_columns(model), model.reactions,

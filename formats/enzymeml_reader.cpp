@@ -238,7 +238,7 @@ Dataset read_enzymeml(const std::string& text, const std::string& source,
     const json doc = parse_enzymeml(text, source);
     if (!doc.is_object())
         throw InputError(source + ": expected a JSON object (an EnzymeML document)");
-    Dataset set{source, "enzymeml", "", {}, {}, {}, {}, "EnzymeML v2 document", {}};
+    Dataset set{source, "enzymeml", "", {}, {}, {}, {}, "EnzymeML v2 document", {}, {}, {}};
     const std::string version = text_at(doc, "version", source);
     set.notes.push_back("EnzymeML document" + (version.empty() ? "" : ", version " + version));
     const json& measurements = list_at(doc, "measurements", source);

@@ -109,17 +109,15 @@ Dataset read_long_table(const Table& table, const TableOptions& options) {
     only(table, c.time, "time");
     const std::string value_name = only(table, c.value, "value");
     if (c.s0.size() > 1) only(table, c.s0, "S0");
-    Dataset set{table.source, "table",      "",           {},           table.notes,
-                {},           table.header, table.format, table.regions};
+    Dataset set{table.source, "table",       "", {}, table.notes, {}, table.header,
+                table.format, table.regions, {}, {}};
     set.notes.push_back("long layout: times in '" + table.header[c.time[0]] + "', values in '" +
                         value_name + "'");
-    std::optional<std::size_t> blank;
-    for (std::size_t i = 0; i < table.header.size(); ++i)
-        if (!options.blank_column.empty() && trimmed(table.header[i]) == options.blank_column)
-            blank = i;
+    const std::optional<std::size_t> blank = blank_column_of(table, options.blank_column);
     if (!options.blank_column.empty() && !blank)
         throw InputError(table.source + ": --blank: no column '" + options.blank_column + "'");
-    const double offset = blank ? blank_mean(table, *blank, set.notes) : 0.0;
+    if (blank) set.blank = blank_reads(table, *blank, set.notes);
+    const double offset = blank ? set.blank->mean : 0.0;
     Unit time_unit;
     const std::vector<double> times = read_times(table, c.time[0], options, time_unit);
     // Rows of each curve, curves in the order they first appear.

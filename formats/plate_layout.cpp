@@ -1,6 +1,8 @@
 #include "formats/plate_layout.h"
 
+#include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include "formats/csv_records.h"
 #include "formats/layout_grids.h"
@@ -67,6 +69,18 @@ std::string column_or_name(const SourceCurve& c) {
     return c.column.empty() ? c.name : c.column;
 }
 
+StandardWell standard_well(SourceCurve& curve, const LayoutEntry& e) {
+    StandardWell s;
+    s.name = curve.name;
+    s.well = curve.well;
+    s.concentration = *e.standard;
+    s.unit = *e.standard_unit;
+    s.places = curve.places;
+    s.reads = std::move(curve.points);
+    s.fault = curve.fault;
+    return s;
+}
+
 // The layout as a table: a header with a column `well`, a row per well.
 PlateLayout rows_layout(const std::vector<Record>& records, const std::string& source,
                         const std::optional<Unit>& conc_unit, bool decimal_comma) {
@@ -96,6 +110,10 @@ PlateLayout rows_layout(const std::vector<Record>& records, const std::string& s
                          "or plate grids (a row of column numbers 1 to 12, row letters A to H)");
     PlateLayout layout;
     layout.source = source;
+    // A well comes once per plate: a `plate` column lets one layout describe several.
+    std::optional<std::size_t> plate;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (lower_case(columns[c].name) == "plate") plate = c;
     std::set<std::string> seen;
     for (std::size_t i = first + 1; i < records.size(); ++i) {
         const Record& r = records[i];
@@ -106,7 +124,9 @@ PlateLayout rows_layout(const std::vector<Record>& records, const std::string& s
         if (e.name.empty())
             throw InputError(at(source, r.line, columns[*well].name) + ": no well named");
         e.well = canonical_well(e.name).value_or("");
-        if (!seen.insert(e.well.empty() ? e.name : e.well).second)
+        const std::string on_plate =
+            plate && *plate < r.fields.size() ? trimmed(r.fields[*plate]) + "\t" : "";
+        if (!seen.insert(on_plate + (e.well.empty() ? e.name : e.well)).second)
             throw InputError(at(source, r.line, columns[*well].name) + ": '" + printable(e.name) +
                              "' comes a second time");
         for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -131,13 +151,16 @@ LayoutRole layout_role(const std::string& header) {
     if (name == "s0" || name == "substrate" || name == "s0 nominal") return LayoutRole::s0;
     if (name == "enzyme" || name == "e0" || name == "e") return LayoutRole::enzyme;
     if (name == "measured") return LayoutRole::measured;
+    if (name == "standard") return LayoutRole::standard;
     return LayoutRole::label;
 }
 
 std::optional<Unit> layout_column_unit(LayoutRole role, const std::string& header,
                                        const std::string& where) {
     const std::string unit = split_label(header).unit;
-    if ((role != LayoutRole::s0 && role != LayoutRole::enzyme) || unit.empty()) return std::nullopt;
+    const bool amount =
+        role == LayoutRole::s0 || role == LayoutRole::enzyme || role == LayoutRole::standard;
+    if (!amount || unit.empty()) return std::nullopt;
     const auto u = concentration_unit(unit);
     if (!u) throw InputError(where + ": unknown concentration unit '" + printable(unit) + "'");
     return u;
@@ -161,6 +184,13 @@ void read_layout_cell(LayoutRole role, const std::string& header,
         case LayoutRole::measured:
             read_measured(cell, where, e);
             break;
+        case LayoutRole::standard:
+            read_amount(cell, header, header_unit, where, conc_unit, decimal_comma, e.standard,
+                        e.standard_unit);
+            if (e.standard && !(*e.standard >= 0.0 && std::isfinite(*e.standard)))
+                throw InputError(where + ": '" + printable(cell) +
+                                 "': a standard's concentration is 0 or above");
+            break;
         case LayoutRole::label:
             if (!header.empty()) e.labels.push_back({header, trimmed(cell)});
             break;
@@ -168,13 +198,29 @@ void read_layout_cell(LayoutRole role, const std::string& header,
 }
 
 const LayoutEntry* PlateLayout::find(const std::string& well, const std::string& name) const {
-    if (!well.empty())
-        for (const LayoutEntry& e : entries)
-            if (e.well == well) return &e;
     const std::string n = trimmed(name);
-    for (const LayoutEntry& e : entries)
-        if (e.name == n) return &e;
-    return nullptr;
+    if (by_well_.empty() && by_name_.empty()) {
+        if (!well.empty())
+            for (const LayoutEntry& e : entries)
+                if (e.well == well) return &e;
+        for (const LayoutEntry& e : entries)
+            if (e.name == n) return &e;
+        return nullptr;
+    }
+    if (!well.empty())
+        if (const auto at = by_well_.find(well); at != by_well_.end()) return &entries[at->second];
+    const auto at = by_name_.find(n);
+    return at == by_name_.end() ? nullptr : &entries[at->second];
+}
+
+void PlateLayout::index_entries() {
+    by_well_.clear();
+    by_name_.clear();
+    // The first entry of a well or name wins, as the search in order would find it.
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (!entries[k].well.empty()) by_well_.emplace(entries[k].well, k);
+        by_name_.emplace(entries[k].name, k);
+    }
 }
 
 PlateLayout read_plate_layout(const std::string& bytes, const std::string& source,
@@ -197,11 +243,15 @@ PlateLayout read_plate_layout(const std::string& bytes, const std::string& sourc
         throw InputError(source + ": " + kind_name(sniffed.kind) +
                          ", not a layout: expected a table (CSV) or a workbook (.xlsx)");
     }
-    if (auto grids = read_layout_grids(parts, source, conc_unit)) return *grids;
+    if (auto grids = read_layout_grids(parts, source, conc_unit)) {
+        grids->index_entries();
+        return *grids;
+    }
     // No grid: the (first) part is a table of wells.
     PlateLayout layout = rows_layout(parts.front().records, parts.front().where, conc_unit,
                                      parts.front().decimal_comma);
     layout.source = source;
+    layout.index_entries();
     return layout;
 }
 
@@ -213,7 +263,10 @@ std::optional<PlateLayout> well_assignment_layout(const std::string& bytes,
         if (lower_case(trimmed(s.name)) != "well assignment") continue;
         auto layout =
             read_layout_grids({{s.where, s.name, std::move(s.records), false}}, s.where, conc_unit);
-        if (layout) layout->description += " (the workbook's own plate map)";
+        if (layout) {
+            layout->description += " (the workbook's own plate map)";
+            layout->index_entries();
+        }
         return layout;
     }
     return std::nullopt;
@@ -223,16 +276,19 @@ void apply_layout(const PlateLayout& layout, Dataset& set,
                   const std::function<bool(const SourceCurve&)>& chosen) {
     // Wells the layout names that the data lack (an empty edge of the plate, a well never
     // read) are said at once; a layout naming none of the data's is another plate's.
-    std::vector<std::string> missing;
-    for (const LayoutEntry& e : layout.entries) {
-        bool found = false;
-        for (const std::string& column : set.columns)
-            found = found || (!e.well.empty() && well_of_header(column) == e.well) ||
-                    trimmed(column) == e.name;
-        for (const SourceCurve& c : set.curves)
-            found = found || (!e.well.empty() && c.well == e.well) || column_or_name(c) == e.name;
-        if (!found) missing.push_back(e.well.empty() ? e.name : e.well);
+    std::unordered_set<std::string> wells, names;
+    for (const std::string& column : set.columns) {
+        wells.insert(well_of_header(column));
+        names.insert(trimmed(column));
     }
+    for (const SourceCurve& c : set.curves) {
+        wells.insert(c.well);
+        names.insert(column_or_name(c));
+    }
+    std::vector<std::string> missing;
+    for (const LayoutEntry& e : layout.entries)
+        if (!((!e.well.empty() && wells.count(e.well)) || names.count(e.name)))
+            missing.push_back(e.well.empty() ? e.name : e.well);
     if (missing.size() == layout.entries.size())
         throw InputError(layout.source + ": none of its " + std::to_string(missing.size()) +
                          " wells (" + printable(wells_text(missing)) + ") is a column of " +
@@ -252,6 +308,10 @@ void apply_layout(const PlateLayout& layout, Dataset& set,
                 set.curves_left_out.push_back("'" + curve.name + "': not in the layout " +
                                               layout.source);
             }
+            continue;
+        }
+        if (e->standard) {
+            set.standards.push_back(standard_well(curve, *e));
             continue;
         }
         if (e->s0 && curve.nominal_from != "layout" && curve.nominal_from != "--s0") {

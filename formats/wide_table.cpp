@@ -133,22 +133,49 @@ bool counts_up(const Table& table, std::size_t column) {
     return true;
 }
 
-double blank_mean(const Table& table, std::size_t column, std::vector<std::string>& notes) {
+BlankReads blank_reads(const Table& table, std::size_t column, std::vector<std::string>& notes) {
     SourceCurve blank;
+    BlankReads b;
+    b.column = table.header[column];
+    b.places = table.places;
     double sum = 0;
-    int count = 0;
     for (const Record& row : table.rows)
-        if (const auto v = read_value(table, row, column, blank)) sum += *v, ++count;
+        if (const auto v = read_value(table, row, column, blank)) {
+            sum += *v;
+            b.values.push_back(*v);
+            b.where.push_back(line_of(row, column));
+        }
+    const std::size_t count = b.values.size();
     if (count == 0)
         throw InputError(table.source + ": blank column '" + printable(table.header[column]) +
                          "' holds no number");
-    const double mean = sum / count;
-    notes.push_back("blank column '" + table.header[column] + "': mean " + number_text(mean) +
+    b.mean = sum / count;
+    notes.push_back("blank column '" + table.header[column] + "': mean " + number_text(b.mean) +
                     " of " + std::to_string(count) + " cells, subtracted from every value" +
                     (blank.left_out.empty()
                          ? ""
                          : " (" + std::to_string(blank.left_out.size()) + " cells without value)"));
-    return mean;
+    return b;
+}
+
+std::optional<std::size_t> blank_column_of(const Table& table, const std::string& blank) {
+    if (blank.empty()) return std::nullopt;
+    for (std::size_t c = 0; c < table.header.size(); ++c)
+        if (trimmed(table.header[c]) == blank) return c;
+    // A well ("B1") names the column of that well ("B01", "Blank1 (B01)"), when only one is.
+    const auto well = canonical_well(blank);
+    std::optional<std::size_t> found;
+    if (!well) return found;
+    for (std::size_t c = 0; c < table.header.size(); ++c)
+        if (well_of_header(table.header[c]) == *well) {
+            if (found)
+                throw InputError(table.source + ": --blank " + printable(blank) + ": columns '" +
+                                 printable(table.header[*found]) + "' and '" +
+                                 printable(table.header[c]) +
+                                 "' are both of that well: name one as written");
+            found = c;
+        }
+    return found;
 }
 
 std::optional<Unit> signal_unit(const TableOptions& options,
@@ -160,18 +187,18 @@ std::optional<Unit> signal_unit(const TableOptions& options,
 }
 
 Dataset read_wide_table(const Table& table, const TableOptions& options) {
-    Dataset set{table.source, "table",      "",           {},           table.notes,
-                {},           table.header, table.format, table.regions};
+    Dataset set{table.source, "table",       "", {}, table.notes, {}, table.header,
+                table.format, table.regions, {}, {}};
     const std::size_t time_column = time_column_of(table);
     Unit time_unit;
     const std::vector<double> times = read_times(table, time_column, options, time_unit);
-    std::optional<std::size_t> blank;
+    const std::optional<std::size_t> blank = blank_column_of(table, options.blank_column);
     std::vector<std::size_t> columns;
     for (std::size_t c = 0; c < table.header.size(); ++c) {
         const std::string& name = table.header[c];
         if (c == time_column) continue;
-        if (!options.blank_column.empty() && trimmed(name) == options.blank_column) {
-            blank = c;
+        if (blank && c == *blank) {
+            continue;
         } else if (temperature_name(name)) {
             set.notes.push_back("column '" + name + "' (a temperature) not read");
         } else if (counter_name(name)) {
@@ -193,7 +220,8 @@ Dataset read_wide_table(const Table& table, const TableOptions& options) {
     if (!options.s0.empty() && options.s0.size() != columns.size())
         throw InputError("--s0: " + std::to_string(options.s0.size()) + " entries for " +
                          std::to_string(columns.size()) + " curve columns of " + table.source);
-    const double offset = blank ? blank_mean(table, *blank, set.notes) : 0.0;
+    if (blank) set.blank = blank_reads(table, *blank, set.notes);
+    const double offset = blank ? set.blank->mean : 0.0;
     std::vector<ColumnS0> s0s;
     std::vector<std::optional<Concentration>> s0_values;
     for (std::size_t i = 0; i < columns.size(); ++i) {

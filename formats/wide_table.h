@@ -25,8 +25,10 @@ namespace formats {
 
 Dataset read_wide_table(const Table& table, const TableOptions& options);
 
-// Shared with the long layout: the mean of a column's numbers, for --blank.
-double blank_mean(const Table& table, std::size_t column, std::vector<std::string>& notes);
+// Shared with the long layout, for --blank: the column it names (as written, or the only column
+// of the well it names; nullopt where none is), and that column's numbers with their mean.
+std::optional<std::size_t> blank_column_of(const Table& table, const std::string& blank);
+BlankReads blank_reads(const Table& table, std::size_t column, std::vector<std::string>& notes);
 
 // The unit concentrations are given in when values are signals; nullopt when none is known.
 std::optional<Unit> signal_unit(const TableOptions& options,

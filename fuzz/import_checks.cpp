@@ -42,8 +42,12 @@ bool comment_keyword(const std::string& text) {
 }  // namespace
 
 void check_import(const ImportResult& r) {
-    require(!r.problem.curves.empty() && r.problem.curves.size() <= MAX_CURVES);
+    require(!r.problem.curves.empty());
     require(r.files.size() == r.problem.curves.size() + 2);
+    require(r.verdicts.curves.size() == r.problem.curves.size());
+    for (const velkor_import::Calibration& c : r.calibrations)
+        require(std::isfinite(c.a) && std::isfinite(c.b) && c.b != 0.0 && c.n >= 3 &&
+                c.signal_low <= c.signal_high);
     require(!comment_keyword(r.files.front().second));
     require(std::isfinite(r.fit.km) && r.fit.km > 0 && std::isfinite(r.fit.vmax) && r.fit.vmax > 0);
     std::set<std::string> names;
@@ -60,6 +64,9 @@ void check_import(const ImportResult& r) {
             require(std::isfinite(c.points[i].time) && std::isfinite(c.points[i].value));
             if (i > 0) require(c.points[i].time > c.points[i - 1].time);
         }
+        // A read the selection left out is no longer written, and says why.
+        for (const SelectedOut& out : c.selection_out)
+            require(!out.reason.empty() && out.point >= 0 && out.read.place >= 0);
     }
 }
 

@@ -63,6 +63,28 @@ def main():
             # 7, 8. Jittered reads over 3 h; a re-read 0.2 s after a read, in minutes.
             ("plate_export", "long-run", b"\x00" + read("long-run.csv")),
             ("plate_export", "reread-min", b"\x04" + read("reread.csv")),
+            # Round three. Standards that calibrate the signal (a line, a quadratic).
+            ("layout", "standards-tnb", b"\x01" + read("standards-tnb-layout.csv") + b"\n@@\n" +
+             read("standards-tnb.csv")),
+            ("layout", "standards-pnp", b"\x00" + read("standards-pnp-layout.csv") + b"\n@@\n" +
+             read("standards-pnp.csv")),
+            # Several sources (the sources target: options, "@@", a layout, "@@", each source):
+            # a layout whose plate column names them, one shared, and standards with a
+            # selection of reads.
+            ("sources", "plate-column", b"--conc-unit uM\n@@\n" +
+             read("plates-layout.csv").replace(b"plate-a", b"p1").replace(b"plate-b", b"p2")
+             .replace(b"plate-c", b"p3") + b"\n@@\n" +
+             b"\n@@\n".join(read(os.path.join("plates", p + ".csv"))
+                             for p in ("plate-a", "plate-b", "plate-c"))),
+            ("sources", "shared-layout", b"--first 5 --wells A1-A3\n@@\n" +
+             read(os.path.join("plate-layouts", "plate-a.csv")) + b"\n@@\n" +
+             read(os.path.join("plates", "plate-a.csv")) + b"\n@@\n" +
+             read(os.path.join("plates", "plate-b.csv"))),
+            ("sources", "standards-selection",
+             b"--blank B1 --window 0,5min --exclude A1:2;A3:4-5 --max-signal 1.2\n@@\n" +
+             read("standards-tnb-layout.csv") + b"\n@@\n" + read("standards-tnb.csv")),
+            ("sources", "standards-extrapolate", b"--extrapolate --time-unit min\n@@\n" +
+             read("standards-pnp-layout.csv") + b"\n@@\n" + read("standards-pnp.csv")),
         ]
         for kind, name, data in seeds:
             os.makedirs(os.path.join(CORPUS, kind), exist_ok=True)

@@ -1,6 +1,7 @@
 // The plate layout reader, applied to a table it names (or that has no header), then the
-// choice of wells and the whole import. The input is the layout, a line "@@", then the table;
-// the first byte picks --conc-unit, --time-unit and --wells A1.
+// choice of wells and the whole import (with the standards' calibration where it has them). The
+// input is the layout, a line "@@", then the table; the first byte picks --conc-unit, --time-unit
+// and --wells A1.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const formats::PlateLayout layout =
             formats::read_plate_layout(input.substr(0, cut), "layout.csv", o.table.conc_unit);
         o.table.layout = &layout;
+        // Standards calibrate the signal: the values are read as signals, as the import does.
+        for (const formats::LayoutEntry& e : layout.entries)
+            if (e.standard) o.table.signal_per_conc = 1.0;
         const formats::CurveChoice choice_of_wells = formats::parse_curve_choice(o.wells, "");
         formats::Dataset set = formats::read_table(input.substr(cut + 4), o.source, o.table);
         formats::apply_layout(layout, set, [&](const formats::SourceCurve& c) {

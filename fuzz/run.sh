@@ -15,7 +15,7 @@ targets="fuzz_parameter_file_c2 fuzz_parameter_file_c3 fuzz_command_line
          fuzz_report_input_c2 fuzz_report_input_c3 fuzz_strict_command_line
          fuzz_enzymeml fuzz_table fuzz_encoding fuzz_plate_export fuzz_workbook
          fuzz_enzymeml_archive fuzz_layout fuzz_layout_workbook fuzz_experiment fuzz_mechanism
-         fuzz_enzymeml_mechanism"
+         fuzz_enzymeml_mechanism fuzz_sources"
 
 corpus_of() {  # the seed corpus and dictionary a target shares with its kind
     case $1 in
@@ -23,7 +23,7 @@ corpus_of() {  # the seed corpus and dictionary a target shares with its kind
         fuzz_report_input_*) echo report_input ;;
         fuzz_enzymeml | fuzz_table | fuzz_encoding | fuzz_plate_export | fuzz_workbook | \
             fuzz_enzymeml_archive | fuzz_layout | fuzz_layout_workbook | fuzz_experiment | \
-            fuzz_mechanism | fuzz_enzymeml_mechanism) echo "${1#fuzz_}" ;;
+            fuzz_mechanism | fuzz_enzymeml_mechanism | fuzz_sources) echo "${1#fuzz_}" ;;
         *) echo command_line ;;
     esac
 }

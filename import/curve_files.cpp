@@ -1,7 +1,8 @@
 #include "import/curve_files.h"
 
 #include <cctype>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "formats/table_cells.h"
 
@@ -35,12 +36,22 @@ std::string safe_file_stem(const std::string& name) {
 }
 
 void assign_file_names(Problem& problem) {
-    std::set<std::string> taken = {"params"};
+    std::unordered_set<std::string> taken = {"params"};
+    // The next number to try per stem, so that thousands of curves of one name stay linear.
+    std::unordered_map<std::string, int> next;
     for (ProblemCurve& curve : problem.curves) {
-        const std::string stem = safe_file_stem(curve.label);
+        // Of several sources, each file carries its plate: the same well of two plates is two
+        // curves.
+        const std::string stem =
+            safe_file_stem(curve.plate.empty() ? curve.label : curve.plate + "_" + curve.label);
+        const std::string key = formats::lower_case(stem);
         std::string name = stem;
-        for (int n = 2; taken.count(formats::lower_case(name)); ++n)
-            name = stem + "_" + std::to_string(n);
+        if (taken.count(key)) {
+            int& n = next.emplace(key, 2).first->second;
+            do {
+                name = stem + "_" + std::to_string(n++);
+            } while (taken.count(formats::lower_case(name)));
+        }
         taken.insert(formats::lower_case(name));
         curve.file = name + ".txt";
     }

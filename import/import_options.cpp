@@ -24,11 +24,12 @@ std::vector<std::string> split_list(const std::string& list) {
 }  // namespace
 
 const char* usage_text() {
-    return "Usage: velkor-import SOURCE -o DIR [options]\n"
+    return "Usage: velkor-import SOURCE... -o DIR [options]\n"
            "\n"
            "Writes a problem folder for velkor from a lab file: SOURCE is an EnzymeML document\n"
            "(v2 JSON, v1 .omex), a workbook (.xlsx), a plate reader's text export or a table\n"
-           "(CSV, TSV, ';'), in UTF-8, UTF-16 or Latin-1.\n"
+           "(CSV, TSV, ';'), in UTF-8, UTF-16 or Latin-1. Several sources, or a folder of them,\n"
+           "go into one folder, each a plate (its name the label 'plate').\n"
            "\n"
            "  -o, --output DIR      the problem folder to write\n"
            "  --species ID          EnzymeML: the substrate whose course is fitted\n"
@@ -41,16 +42,23 @@ const char* usage_text() {
            "point\n"
            "  --s0 LIST             tables: S0 of each curve column, comma-separated (2.5uM,5uM)\n"
            "  --signal-per-conc F   values are signals (absorbance), concentration = signal / F\n"
-           "  --blank COLUMN        tables: subtract this column's mean from every value first\n"
+           "  --blank WELL          tables: subtract this well's (column's) mean from every value\n"
            "  --separator C         tables: the separator, one of , ; tab (default: sniffed)\n"
            "  --sheet NAME          workbooks: the sheet to read (default: the first)\n"
            "  --columns LIST        tables without a header: the column names, the time first\n"
-           "  --layout FILE         tables: a plate layout (well, s0 (UNIT), enzyme, measured),\n"
-           "                        as rows or as plate grids (8x12, 16x24), CSV or workbook\n"
+           "  --layout FILE         tables: a plate layout (well, s0 (UNIT), enzyme, measured,\n"
+           "                        standard (UNIT)), as rows or as plate grids (8x12, 16x24),\n"
+           "                        CSV or workbook; once per source, or once (a plate column\n"
+           "                        assigns wells to sources; without one it fits every source)\n"
            "  --layout-sheet NAME   the layout workbook's sheet (default: every sheet of grids)\n"
            "  --measured W          tables: substrate (default), product or 'product N'\n"
            "  --wells LIST          only these wells or columns (A1-A12,B3)\n"
-           "  --exclude LIST        leave out these wells or columns (H1-H12)\n"
+           "  --exclude LIST        leave out these wells or columns (H1-H12), or reads of a\n"
+           "                        curve: CURVE:POINTS[;CURVE:POINTS] (A1:0,5-7)\n"
+           "  --window T0,T1        only the reads from T0 to T1 after point 0 (0,5min)\n"
+           "  --first N             only the first N reads of each curve\n"
+           "  --max-signal X        leave out reads at or above the detector's ceiling X\n"
+           "  --extrapolate         convert signals beyond the standards' range\n"
            "  --force               replace DIR even when it holds other files\n"
            "  -h, --help            this text\n"
            "  --version             the version and the commit it was built from\n"
@@ -62,6 +70,7 @@ const char* usage_text() {
 ImportOptions parse_import_options(const std::vector<std::string>& args) {
     ImportOptions o;
     std::vector<std::string> positional;
+    std::optional<std::string> window;  // read once --time-unit is known
     using Setter = std::function<void(const std::string&)>;
     // Remembers the first option that only one kind of source can use, for the message
     // when the source is of another kind.
@@ -135,7 +144,7 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
                                              throw UsageError("--columns: '" + v +
                                                               "': a name is empty");
                                  })},
-        {"--layout", table_only("--layout", [&](const std::string& v) { o.layout = v; })},
+        {"--layout", table_only("--layout", [&](const std::string& v) { o.layouts.push_back(v); })},
         {"--layout-sheet", table_only("--layout-sheet",
                                       [&](const std::string& v) {
                                           if (v.empty())
@@ -165,7 +174,35 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
                                       }
                                   })},
         {"--wells", [&](const std::string& v) { o.wells = v; }},
-        {"--exclude", [&](const std::string& v) { o.exclude = v; }}};
+        {"--exclude",
+         [&](const std::string& v) {
+             // CURVE:POINTS names reads; a list without ':' names curves. Either may come
+             // again, adding to what was given.
+             if (v.find(':') == std::string::npos) {
+                 o.exclude += (o.exclude.empty() ? "" : ",") + v;
+                 return;
+             }
+             std::string error;
+             if (!parse_exclusions(v, o.build.selection.exclusions, error))
+                 throw UsageError(error.rfind("option ", 0) == 0 ? error.substr(7) : error);
+             o.build.selection.exclude_text +=
+                 (o.build.selection.exclude_text.empty() ? "" : ";") + v;
+         }},
+        {"--window", [&](const std::string& v) { window = v; }},
+        {"--first",
+         [&](const std::string& v) {
+             int n = 0;
+             std::string error;
+             if (!parse_first(v, n, error)) throw UsageError(error.substr(7));
+             o.build.selection.first = n;
+         }},
+        {"--max-signal",
+         [&](const std::string& v) {
+             double x = 0.0;
+             std::string error;
+             if (!parse_signal_ceiling(v, x, error)) throw UsageError(error.substr(7));
+             o.build.selection.max_signal = x;
+         }}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i], value;
         const std::size_t eq = arg.find('=');
@@ -177,6 +214,8 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
             o.version = true;
         } else if (arg == "--force") {
             o.force = true;
+        } else if (arg == "--extrapolate") {
+            o.extrapolate = true;
         } else if (const auto it = with_value.find(arg); it != with_value.end()) {
             if (!joined) {
                 if (i + 1 == args.size()) throw UsageError(arg + " needs a value");
@@ -190,10 +229,17 @@ ImportOptions parse_import_options(const std::vector<std::string>& args) {
         }
     }
     if (o.help || o.version) return o;
-    if (positional.size() != 1)
-        throw UsageError(positional.empty() ? "no SOURCE given" : "more than one SOURCE given");
+    if (positional.empty()) throw UsageError("no SOURCE given");
+    o.sources = positional;
     o.source = positional[0];
+    if (!o.layouts.empty()) o.layout = o.layouts.front();
     if (o.output.empty()) throw UsageError("no output folder: give -o DIR");
+    if (window) {
+        o.build.selection.window = parse_import_window(*window, o.build.time_unit);
+        o.build.selection.window_text = *window;
+    }
+    if (o.build.selection.window && o.build.selection.first)
+        throw UsageError("--window and --first both choose the reads: give one");
     return o;
 }
 

@@ -1,7 +1,6 @@
 #include "import/parameter_text.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "formats/units.h"
@@ -54,7 +53,8 @@ double largest_first_rate(const Problem& problem) {
     double rate = 0.0;
     for (const ProblemCurve& c : problem.curves)
         if (c.points.size() >= 2 && c.points[1].time > c.points[0].time)
-            rate = std::max(rate, (c.s0 - c.points[1].value) / (c.points[1].time - c.points[0].time));
+            rate =
+                std::max(rate, (c.s0 - c.points[1].value) / (c.points[1].time - c.points[0].time));
     return rate;
 }
 
@@ -80,11 +80,14 @@ Range vmax_range(const FreeFit& fit, const Problem& problem) {
 }
 
 std::string parameter_file_text(const Problem& problem, const FreeFit& fit,
-                                const std::string& source) {
+                                const std::string& source, int more_sources) {
     const std::string rate = problem.conc.name + "/" + problem.time.name;
     std::string text;
-    text += "# Written by velkor-import from " + one_word(source) + ": " +
-            std::to_string(problem.curves.size()) + " curves.\n";
+    text += "# Written by velkor-import from " + one_word(source) +
+            (more_sources > 0 ? " and " + std::to_string(more_sources) +
+                                    (more_sources == 1 ? " more source" : " more sources")
+                              : std::string()) +
+            ": " + std::to_string(problem.curves.size()) + " curves.\n";
     text += "# Concentrations and Km in " + problem.conc.name + ", times in " + problem.time.name +
             ", Vmax in " + rate + ".\n";
     text += "# Km and Vmax estimated together by " + fit.method + ":\n";

@@ -28,7 +28,8 @@ Range centred_range(double value, double standard_error);
 Range km_range(const FreeFit& fit, const Problem& problem);
 Range vmax_range(const FreeFit& fit, const Problem& problem);
 
+// `source`: the (first) source's name; `more_sources`: how many others were read with it.
 std::string parameter_file_text(const Problem& problem, const FreeFit& fit,
-                                const std::string& source);
+                                const std::string& source, int more_sources = 0);
 
 }  // namespace velkor_import

@@ -3,6 +3,7 @@
 // decision a later step must undo.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,10 +14,10 @@
 
 namespace velkor_import {
 
-// velkor reads 16 curves of 256 points; the companions read what a plate holds.
+// velkor reads 16 curves of 256 points; the companions read any number of curves (a screen's
+// plates in one folder) of up to MAX_POINTS points.
 constexpr std::size_t CURVES_VELKOR_READS = 16;
 constexpr std::size_t POINTS_VELKOR_READS = 256;
-constexpr std::size_t MAX_CURVES = 384;
 constexpr std::size_t MAX_POINTS = 1024;
 constexpr double STEP = 0.01;                // velkor's integration step, in time units
 constexpr double MAX_CONCENTRATION = 1e100;  // in the output unit
@@ -25,6 +26,17 @@ struct Point {
     double time;   // from point 0: in the source unit until put on the grid, then output units
     double value;  // output concentration unit
     int place;     // as formats::SourcePoint::place; -1 for a point 0 added
+    // What the detector read: the signal where one was converted, else the concentration
+    // measured (a product's own) in the output unit; NaN for a point 0 added.
+    double signal = std::nan("");
+};
+
+// A read the command line's selection (--window, --first, --exclude, --max-signal) left out:
+// its number among the curve's points as they were before, and the read itself.
+struct SelectedOut {
+    int point = 0;
+    Point read;
+    std::string reason;
 };
 
 struct ProblemCurve {
@@ -58,6 +70,17 @@ struct ProblemCurve {
     std::vector<std::pair<std::string, std::string>> labels;
     std::vector<formats::NamedAmount> amounts;
     std::vector<std::string> warnings;  // the reader's, said under the curve
+    bool s0_from_first = false;         // S0 is point 0's value, not a nominal one
+
+    // Of several sources: which one (an index into the import's sources) and its plate.
+    int source = 0;
+    std::string plate;
+    // The signal's conversion: signal = blank + factor c + quadratic c^2 (c the concentration
+    // measured, in source_conc); the calibration and the measured blank it came from.
+    double quadratic = 0.0;
+    std::optional<int> calibration;
+    std::optional<int> measured_blank;
+    std::vector<SelectedOut> selection_out;  // in the order of the points
 };
 
 struct Problem {

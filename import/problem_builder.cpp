@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/curve_selection.h"
+#include "import/curve_files.h"
 #include "import/time_grid.h"
 
 namespace velkor_import {
@@ -138,6 +139,10 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
         return false;
     }
     refuse_rising_substrate(source, set_source, points);
+    std::vector<double> measured;  // as read, before a product's course becomes S0 - P / n
+    measured.reserve(points.size());
+    for (const formats::SourcePoint& p : points)
+        measured.push_back(p.value);
     if (source.measured == formats::Measured::PRODUCT) {
         // velkor fits the substrate: a product's course is written as S0 - P / n, which only
         // the nominal S0 makes from it.
@@ -152,6 +157,16 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
     }
     const bool nominal = source.nominal_s0 && from == S0From::nominal;
     const formats::Conversion to_output(source.conc, conc);
+    // What the detector read: the signal as converted, else the concentration measured.
+    const auto signal_of = [&](double measured) {
+        return source.signal_factor ? source.blank + *source.signal_factor * measured +
+                                          source.quadratic * measured * measured
+                                    : to_output(measured);
+    };
+    std::vector<double> signals;
+    signals.reserve(points.size());
+    for (double m : measured)
+        signals.push_back(signal_of(m));
     // Beyond 1e100 no concentration is measured, and the estimate's sums would overflow.
     const auto value = [&](double v, int place) {
         const double c = to_output(v);
@@ -173,6 +188,7 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
             ++first;
         }
         points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
+        signals.erase(signals.begin(), signals.begin() + static_cast<std::ptrdiff_t>(first));
         if (!points.empty() && *source.nominal_s0 > 0)
             curve.s0_warning = check_first_sample(source, set_source, points[0]);
         if (points.empty() || points[0].time != 0.0) {
@@ -186,14 +202,17 @@ bool set_origin(const formats::SourceCurve& source, const std::string& set_sourc
         curve.s0 = value(points[0].value, points[0].place);
         curve.s0_from =
             std::string("first point") + (source.nominal_s0 ? " (--s0-from first)" : "");
+        curve.s0_from_first = true;
         curve.time_shift = points[0].time;
         if (curve.time_shift != 0.0)
             curve.origin = "first sample at " + with_unit(curve.time_shift, tu) +
                            ": times counted from it (shifted by " +
                            with_unit(-curve.time_shift, tu) + ")";
     }
-    for (const formats::SourcePoint& p : points)
-        curve.points.push_back({p.time - curve.time_shift, value(p.value, p.place), p.place});
+    for (std::size_t i = 0; i < points.size(); ++i)
+        curve.points.push_back({points[i].time - curve.time_shift,
+                                value(points[i].value, points[i].place), points[i].place,
+                                signals[i]});
     if (!points.empty()) curve.first_sample = value(points[0].value, points[0].place);
     if (!(curve.s0 > 0.0)) {
         why = "S0 " + number_text(curve.s0) + " (" + curve.s0_from + ") is not above 0";
@@ -214,6 +233,11 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
     Problem problem;
     problem.conc = output_concentration(set, options);
     problem.curves_left_out = set.curves_left_out;
+    const auto file_of = [&](int source) {
+        return source >= 0 && static_cast<std::size_t>(source) < options.source_files.size()
+                   ? options.source_files[source]
+                   : set.source;
+    };
     for (const formats::SourceCurve& source : set.curves) {
         ProblemCurve curve;
         curve.label = source.name;
@@ -229,31 +253,40 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
         curve.product_species = source.product_species;
         curve.signal_factor = source.signal_factor;
         curve.blank = source.blank;
+        curve.quadratic = source.quadratic;
+        curve.calibration = source.calibration;
         curve.well = source.well;
         curve.labels = source.labels;
         curve.amounts = source.amounts;
         curve.warnings = source.warnings;
+        curve.source = source.source;
+        curve.plate = source.plate;
         if (source.enzyme && source.enzyme_unit.known())
             curve.enzyme = formats::convert(*source.enzyme, source.enzyme_unit, problem.conc);
         std::string why;
-        if (set_origin(source, set.source, problem.conc, options.s0_from, curve, why)) {
+        if (set_origin(source, file_of(source.source), problem.conc, options.s0_from, curve, why)) {
             problem.curves.push_back(std::move(curve));
         } else {
-            problem.curves_left_out.push_back("'" + source.name + "': " + why);
+            problem.curves_left_out.push_back(
+                "'" + source.name + "'" +
+                (source.plate.empty() ? "" : " (plate " + source.plate + ")") + ": " + why);
         }
     }
-    if (problem.curves.size() > MAX_CURVES)
-        throw formats::InputError(set.source + ": " + std::to_string(problem.curves.size()) +
-                                  " curves: a problem folder holds at most " +
-                                  std::to_string(MAX_CURVES));
+    assign_file_names(problem);
+    select_reads(problem.curves, options.selection);
     choose_time_unit(problem, options.time_unit, options.time_unit_reason);
     put_on_grid(problem);
     std::vector<ProblemCurve> kept;
+    kept.reserve(problem.curves.size());
     for (ProblemCurve& curve : problem.curves) {
         if (curve.points.size() < 2) {
-            problem.curves_left_out.push_back("'" + curve.label + "': no point after time 0");
+            problem.curves_left_out.push_back(
+                "'" + curve.label + "'" +
+                (curve.plate.empty() ? "" : " (plate " + curve.plate + ")") +
+                (curve.selection_out.empty() ? ": no point after time 0"
+                                             : ": no read after time 0 that the selection keeps"));
         } else if (curve.points.size() > MAX_POINTS) {
-            throw formats::InputError(set.source + ": curve '" + curve.label + "' has " +
+            throw formats::InputError(file_of(curve.source) + ": curve '" + curve.label + "' has " +
                                       std::to_string(curve.points.size()) +
                                       " points: a curve file holds at most " +
                                       std::to_string(MAX_POINTS));
@@ -264,7 +297,10 @@ Problem build_problem(const formats::Dataset& set, const BuildOptions& options) 
     problem.curves = std::move(kept);
     if (problem.curves.empty())
         throw formats::InputError(
-            set.source + ": no curve to fit" +
+            (options.source_files.size() > 1
+                 ? std::to_string(options.source_files.size()) + " sources"
+                 : set.source) +
+            ": no curve to fit" +
             (problem.curves_left_out.empty() ? "" : " (" + problem.curves_left_out[0] + ")"));
     return problem;
 }

@@ -18,6 +18,7 @@
 
 #include "formats/dataset.h"
 #include "import/problem.h"
+#include "import/read_selection.h"
 
 namespace velkor_import {
 
@@ -28,9 +29,13 @@ struct BuildOptions {
     // Why time_unit was set, where the import set it itself; empty: --time-unit.
     std::string time_unit_reason;
     S0From s0_from = S0From::nominal;
+    ReadSelection selection;  // the reads the command line leaves out (read_selection.h)
+    // The sources' files by index (SourceCurve::source), for messages; empty: the set's.
+    std::vector<std::string> source_files;
 };
 
-// Throws InputError when nothing is left to fit or the problem is larger than a folder holds.
+// Curve files are named (curve_files.h) before the selection, which names curves by them.
+// Throws InputError when nothing is left to fit or a curve is longer than a file holds.
 Problem build_problem(const formats::Dataset& set, const BuildOptions& options);
 
 }  // namespace velkor_import

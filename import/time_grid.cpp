@@ -167,6 +167,9 @@ void put_on_grid(Problem& problem) {
         // whose curves are exact, take them as they are.
         for (std::size_t i = 0; i < t.size(); ++i)
             curve.points[i].time = t[i];
+        const formats::Conversion to_unit(curve.source_time, problem.time);
+        for (SelectedOut& out : curve.selection_out)
+            out.read.time = to_unit(out.read.time);
         const CurveReach r = velkor_reach(t);
         curve.velkor_reached = r.reached;
         curve.unreached_why = r.why;

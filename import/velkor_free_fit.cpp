@@ -34,7 +34,7 @@ std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
 
 }  // namespace
 
-FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional) {
+FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional, int threads) {
     const Model model = curves_model(*law_with_id(LAW), problem_curves(problem));
     // From the provisional estimate where it gave one, and from every start the reports' own
     // search tries: the same optimum the report's free fit finds.
@@ -43,7 +43,7 @@ FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional) {
         given.push_back(start_values(model, {provisional.km, provisional.vmax}));
     else
         given.push_back(start_values(model, {1.0, 1.0}));
-    const ModelFit fit = searched_fit(model, given, {}, true, 1);
+    const ModelFit fit = searched_fit(model, given, {}, true, threads);
     if (!fit.made || !fit.covariance.defined) return provisional;
     const int km = model.law_parameters[0][0], vmax = model.law_parameters[0][1];
     FreeFit refined;

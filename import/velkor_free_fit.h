@@ -8,6 +8,7 @@
 
 namespace velkor_import {
 
-FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional);
+// `threads`: the budget its starts share.
+FreeFit velkor_free_fit(const Problem& problem, const FreeFit& provisional, int threads);
 
 }  // namespace velkor_import

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a simulated 384-well plate whose truth is known (standard library only).
 
-    make_plate384.py FOLDER [--plates N] [--seed S] [--variants N]
+    make_plate384.py FOLDER [--plates N] [--seed S] [--variants N] [--files]
 
 96 variants of an enzyme, each in four wells with the nominal S0 25, 50, 100 and 200 uM (the
 classic stamp of a 96-well master plate into the four quadrants of a 384-well plate: variant
@@ -31,6 +31,12 @@ Files written in FOLDER:
 
 --plates N writes N plates side by side in one table (N x 384 wells), each plate with its own
 variants (p2-v001, ...); plate 1 of any N is the plate of N = 1 under other names.
+
+--files writes each plate as a reader exports it besides, a file of its own with its wells
+A1 .. P24 (the same reads):
+  plates/p1.csv, plates/p2.csv, ...   one table per plate
+  layout-plates.csv                   well, ..., plate: the wells of every plate, plate p1, ...
+  layouts/p1.csv, layouts/p2.csv, ... each plate's wells alone
 """
 import argparse
 import math
@@ -113,6 +119,8 @@ def main():
     parser.add_argument("--seed", type=int, default=384)
     parser.add_argument("--variants", type=int, default=VARIANTS,
                         help="variants per plate (a smaller plate for the tests)")
+    parser.add_argument("--files", action="store_true",
+                        help="also each plate in a file of its own, with its layouts")
     args = parser.parse_args()
     if args.plates < 1:
         parser.error("--plates: expected 1 or more")
@@ -140,6 +148,8 @@ def main():
             plate = "p%d" % (p + 1)
             write_layout(os.path.join(args.folder, "layout-%s.csv" % plate),
                          [w for w in wells if plate_of(w) == plate])
+    if args.files:
+        write_plate_files(args.folder, wells, args.plates, rng)
     with open(os.path.join(args.folder, "truth.csv"), "w", newline="\n") as f:
         f.write("variant,km (uM),kcat (1/s)\n")
         for name, km, kcat in variants:
@@ -151,7 +161,32 @@ def main():
                                                    w["s0"], w["enzyme"], w["blank"]))
 
 
+def write_plate_files(folder, wells, plates, rng):
+    """Each plate in its own table (wells A1 .. P24) with its layouts: the same reads."""
+    for sub in ("plates", "layouts"):
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    unprefixed = []
+    for w in wells:
+        plain = dict(w)
+        plain["plate"] = plate_of(w)
+        plain["well"] = w["well"].rpartition("-")[2]
+        unprefixed.append(plain)
+    for p in range(plates):
+        plate = "p%d" % (p + 1)
+        mine = [w for w in unprefixed if w["plate"] == plate]
+        with open(os.path.join(folder, "plates", plate + ".csv"), "w", newline="\n") as f:
+            f.write("Time,Temp (C)," + ",".join(w["well"] for w in mine) + "\n")
+            for r in range(READS):
+                cells = [clock(READ_EVERY * r), "%.1f" % (25.0 + rng.uniform(-0.1, 0.1))]
+                cells += ["%.4f" % w["reads"][r] for w in mine]
+                f.write(",".join(cells) + "\n")
+        write_layout(os.path.join(folder, "layouts", plate + ".csv"), mine)
+    write_layout(os.path.join(folder, "layout-plates.csv"), unprefixed)
+
+
 def plate_of(well):
+    if "plate" in well:
+        return well["plate"]
     return well["well"].split("-")[0] if "-" in well["well"] else "p1"
 
 

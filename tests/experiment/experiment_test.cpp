@@ -3,6 +3,7 @@
 // where every curve has its enzyme, groups by a label, point 0 compared where it is a sample.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "experiment/curves_model.h"
@@ -12,7 +13,7 @@ namespace {
 
 ExperimentDescription two_curves() {
     ExperimentDescription d;
-    d.source = {"plate.csv", "table", "wide table", "", 1234, crc32_hex("plate")};
+    d.source = {"plate.csv", "table", "wide table", "", 1234, crc32_hex("plate"), "", ""};
     d.concentration = *formats::concentration_unit("uM");
     d.time = *formats::time_unit("min");
     d.enzyme = d.concentration;
@@ -35,7 +36,7 @@ ExperimentDescription two_curves() {
             c.measured = formats::Measured::PRODUCT;
             c.stoichiometry = 2.0;
             c.product_species = "p1";
-            c.signal = SignalRecord{0.0136, 0.05};
+            c.signal = SignalRecord{0.0136, 0.05, 0.0, std::nullopt};
         }
         d.curves.push_back(c);
     }
@@ -96,6 +97,82 @@ TEST(ExperimentDescription, ReadsBackWhatItWritesAndNamesTheFieldOfAFault) {
             << not_whole;
     EXPECT_EQ(fault_of("[1, 2]"), "experiment.json: (the document): expected a JSON object");
     EXPECT_NE(fault_of("{\"format\": "), "(read)");
+}
+
+// The import's later parts: several sources, a calibration, a blank, a selection, the
+// triage. They read back as written; a description without them (an older import's) reads as
+// before; an index into a list that is not there names its field.
+TEST(ExperimentDescription, LaterPartsReadBackAndOlderDescriptionsStillRead) {
+    ExperimentDescription d = two_curves();
+    // What an import before these parts wrote: no measured_blank either.
+    nlohmann::ordered_json older_json = nlohmann::ordered_json::parse(experiment_text(d));
+    for (auto& curve : older_json["curves"])
+        curve.erase("measured_blank");
+    const std::string older = older_json.dump(2);
+    SourceRecord second = d.source;
+    second.file = "p2.csv";
+    second.plate = "p2";
+    d.source.plate = "p1";
+    d.sources = {d.source, second};
+    CalibrationRecord c;
+    c.form = "quadratic";
+    c.sources = {0, 1};
+    c.a = 0.04, c.b = 0.018, c.q = -3e-5;
+    c.covariance = {{1e-5, -6e-7, 5e-9}, {-6e-7, 4e-8, -4e-10}, {5e-9, -4e-10, 4e-12}};
+    c.residual_sd = 0.007;
+    c.n = 12, c.dof = 9;
+    c.aicc_linear = -81.7;
+    c.unit = d.concentration;
+    c.high = 100.0, c.signal_low = 0.02, c.signal_high = 1.57;
+    c.standards = {{"C1", "C1", 0.0, 0.0395, 0.003, {0.046, 0.0396}}};
+    d.calibrations = {c};
+    d.blanks = {{"B1", "p1", 0, "signal", 0.05, 0.002, 0.0004, 21, {0.049, 0.051}, "lines 2–22"}};
+    d.selection = SelectionRecord{"0,5min", 0.0, 5.0, std::nullopt, 1.2, "A1:3", 1};
+    d.design = DesignRecord{{{"informative", 1}, {"no_activity", 1}}, {"read longer"}};
+    CurveRecord& a2 = d.curves[1];
+    a2.signal->quadratic = c.q;
+    a2.signal->calibration = 0;
+    a2.measured_blank = 0;
+    a2.source = 1;
+    a2.plate = "p2";
+    a2.triage = TriageRecord{"no_activity", "no activity", "flat", 3, 0.001, std::nullopt, 0.5, 1.0,
+                             false,         std::nullopt,  0};
+    a2.selected = d.curves[0].selected = true;
+    a2.selection_out = {{3, 1.5, 14.0, 0.25, "line 5", "excluded (--exclude)"}};
+    const std::string text = experiment_text(d);
+    const ExperimentDescription back = read_experiment(text, "experiment.json");
+    EXPECT_EQ(experiment_text(back), text);
+    EXPECT_EQ(back.sources.size(), 2u);
+    EXPECT_EQ(back.calibrations.at(0).covariance[2][1], -4e-10);
+    EXPECT_EQ(back.curves[1].signal->signal(10.0), 0.05 + 0.0136 * 10.0 - 3e-5 * 100.0);
+    EXPECT_EQ(back.curves[1].selection_out.at(0).point, 3);
+    EXPECT_EQ(back.curve("A2.txt")->triage->verdict, "no_activity");
+    // An older description: one source, none of the later parts.
+    const ExperimentDescription old = read_experiment(older, "experiment.json");
+    ASSERT_EQ(old.sources.size(), 1u);
+    EXPECT_EQ(old.sources[0].file, "plate.csv");
+    EXPECT_TRUE(old.calibrations.empty() && !old.selection && !old.design);
+    EXPECT_EQ(old.curves[1].signal->quadratic, 0.0);
+    EXPECT_FALSE(old.curves[1].triage.has_value() || old.curves[1].measured_blank.has_value());
+    EXPECT_EQ(old.curves[1].signal->signal(10.0), 0.05 + 0.0136 * 10.0);
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    EXPECT_EQ(fault_of(with("\"calibration\": 0", "\"calibration\": 1")),
+              "experiment.json: curves[1].signal.calibration: expected an index into "
+              "'calibrations' (it holds 1)");
+    EXPECT_EQ(fault_of(with("\"form\": \"quadratic\"", "\"form\": \"cubic\"")),
+              "experiment.json: calibrations[0].form: expected linear or quadratic");
+    EXPECT_EQ(fault_of(with("\"n\": 21", "\"n\": -2")),
+              "experiment.json: blanks[0].n: expected a whole number of 0 or more");
+    // The index of files stays right when the curves change after reading.
+    ExperimentDescription renamed = back;
+    renamed.curves[0].file = "Z9.txt";
+    EXPECT_EQ(renamed.curve("A1.txt"), nullptr);
+    EXPECT_EQ(renamed.curve("Z9.txt"), &renamed.curves[0]);
+    EXPECT_EQ(renamed.curve("A2.txt"), &renamed.curves[1]);
 }
 
 TEST(ExperimentModel, TakesWhatWasMeasuredTheEnzymeAndTheGroups) {

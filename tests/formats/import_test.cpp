@@ -212,10 +212,9 @@ TEST(ParameterFile, RangesOfBoundsAndZerosHaveAWidth) {
         Range got;
         double low, value, high;
     };
-    for (const Case& c : {Case{km_range(below, p), 0, 0.3, 0.6},
-                          Case{km_range(above, p), 1413, 2826, 4239},
-                          Case{km_range(none, p), 0, 20, 40},
-                          Case{vmax_range(none, p), 0, 1.5, 3}}) {
+    for (const Case& c :
+         {Case{km_range(below, p), 0, 0.3, 0.6}, Case{km_range(above, p), 1413, 2826, 4239},
+          Case{km_range(none, p), 0, 20, 40}, Case{vmax_range(none, p), 0, 1.5, 3}}) {
         EXPECT_EQ(c.got.low, c.low);
         EXPECT_EQ(c.got.value, c.value);
         EXPECT_EQ(c.got.high, c.high);
@@ -285,9 +284,12 @@ TEST(Summary, SaysWhereVelkorsLimitsCutTheProblem) {
         t.push_back(i), s.push_back(299 - i);
     for (int c = 0; c < 17; ++c)
         curves.push_back(curve("c" + std::to_string(c), "s", t, s));
-    const Problem p = build(curves);
-    const std::string text =
-        import_summary({"t.csv", "table", "", {}, {}, {}, {}}, p, {1, 0, 1, 0, "m"});
+    ImportResult r;
+    r.sources.push_back({});
+    r.sources.back().file = "t.csv";
+    r.problem = build(curves);
+    r.fit = {1, 0, 1, 0, "m"};
+    const std::string text = import_summary(r, {});
     EXPECT_NE(text.find("velkor reads the first 16 plot lines: it fits 16 of these 17 curves"),
               std::string::npos);
     EXPECT_NE(text.find("velkor reads 256 points per curve: curves of up to 300 points are cut"),

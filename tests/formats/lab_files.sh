@@ -44,6 +44,7 @@ if abs(got - km) > tolerance * km:
 PY
 )
     [ -z "$verdict" ] || fail "$file ${args[*]}: $verdict"
+    LAST="$dir"
 }
 
 # says FILE ARGS... --says LINES...: imported with status 0, the summary holding every line.
@@ -226,6 +227,88 @@ TOLERANCE=0.003 fits 50 long-run.csv --says "time unit h (chosen: the coarsest i
 # 8. Reads velkor will not reach, as its own simulation finds them.
 says reread.csv --time-unit min --says "  25_uM.txt: lines 6–23 (line 6: on the 0.01 step of the read before)"
 unreached_as_velkor "$LAST"
+
+# Round three.
+# 1. Standards on the plate calibrate the signal: TNB's line (its buffer blank subtracted from
+# standards and samples alike) and p-nitrophenolate's bend (a quadratic by AICc, its last reads
+# beyond the top standard left out, or converted when asked), each checked against an
+# independent fit of the same standards; a calibration is refused with a factor besides.
+TOLERANCE=0.05 fits 50 standards-tnb.csv --layout standards-tnb-layout.csv --blank B1 \
+    --says "calibration: linear, signal = " "(c in uM), from 14 standards (0 .. 150 uM)" \
+    "blank 'B1': mean 0.0504619 +- 0.00041 (standard error; sd 0.0019, 21 reads)"
+python3 "$here/check_standards.py" standards-tnb.csv standards-tnb-layout.csv "$LAST" \
+    --blank B1 || fail "standards-tnb.csv: the calibration differs from the independent fit"
+TOLERANCE=0.05 fits 50 standards-pnp.csv --layout standards-pnp-layout.csv \
+    --says "calibration: quadratic, signal = " "3 reads beyond that range left out" \
+    "A4.txt: 3 points (signal beyond the standards' range"
+python3 "$here/check_standards.py" standards-pnp.csv standards-pnp-layout.csv "$LAST" ||
+    fail "standards-pnp.csv: the calibration differs from the independent fit"
+TOLERANCE=0.05 fits 50 standards-pnp.csv --layout standards-pnp-layout.csv --extrapolate \
+    --says "3 reads beyond that range converted (--extrapolate)"
+python3 "$here/check_standards.py" standards-pnp.csv standards-pnp-layout.csv "$LAST" \
+    --extrapolate || fail "standards-pnp.csv --extrapolate: the conversion differs"
+refused standards-pnp.csv "--signal-per-conc and the layout's standard wells both convert the signal: give one" \
+    --layout standards-pnp-layout.csv "${FACTOR[@]}"
+# 2. Reads chosen at the import: a window, an exclusion, a detector's ceiling. Point 0 of the
+# wells at 200 uM, read at the ceiling, gives way to '0 S0'; every read left out is listed and
+# recorded with its number, time and reason.
+says plate96.csv --wells A1-A8 --window 0,5min --exclude "A1:3-4" --max-signal 190 \
+    --says "A1_25_uM.txt: 2 points (excluded (--exclude)): lines 5–6" \
+    "A1_25_uM.txt: 10 points (outside the window (--window)): lines 13–22" \
+    "A7_200_uM.txt: 6 points (at or above the detector's ceiling 190 (--max-signal)): lines 2–7" \
+    "point 0 (line 2) left out by the selection: point '0 200' written in its place" \
+    "detector saturated: A7_200_uM.txt, A8_200_uM.txt (written, not left out)"
+python3 - "$LAST" <<'PY' || fail "plate96.csv with a selection: the files or experiment.json disagree"
+import json, os, sys
+folder = sys.argv[1]
+d = json.load(open(os.path.join(folder, "experiment.json")))
+s = d["selection"]
+assert s["window"]["as_given"] == "0,5min" and s["exclude"] == "A1:3-4" and s["max_signal"] == 190
+scale = 60.0 / d["time"]["seconds"]  # minutes in the folder's unit
+assert abs(s["window"]["from"]) < 1e-12 and abs(s["window"]["to"] - 5 * scale) < 1e-9, s["window"]
+total = 0
+for c in d["curves"]:
+    rows = [l.split() for l in open(os.path.join(folder, c["file"])) if not l.startswith("#")][1:]
+    times = [float(r[0]) for r in rows]
+    out = c["selection"]["left_out"]
+    total += len(out)
+    assert max(times) <= 5 * scale + 1e-9, c["file"]
+    assert len(rows) == c["points"], c["file"]
+    for r in out:
+        assert r["time"] not in times[1:], (c["file"], r)
+a1 = next(c for c in d["curves"] if c["file"] == "A1_25_uM.txt")
+assert [r["point"] for r in a1["selection"]["left_out"]][:2] == [3, 4], a1["selection"]
+a7 = next(c for c in d["curves"] if c["file"] == "A7_200_uM.txt")
+assert a7["point_0_added"] and a7["selection"]["left_out"][0]["point"] == 0
+assert total == s["reads_left_out"]
+PY
+refused plate96.csv "--window: '0,300': the times have no unit: write it (--window 0,5min) or give --time-unit" \
+    --window 0,300
+refused plate96.csv "--exclude: no curve 'Z9' (a curve file as written, its name in the source, or its well)" \
+    --wells A1-A8 --exclude Z9:1
+# 3. Several plates in a folder, one layout naming each well's plate or one layout per plate:
+# the same folder either way, each file carrying its plate, the plate a label.
+fits 50 plates --layout plates-layout.csv --says "sources (3), each a plate:" \
+    "  plates/plate-b.csv (plate plate-b, layout plates-layout.csv)" \
+    "plate-c_A4.txt S0 200 uM (layout), 21 points"
+one=$LAST
+fits 50 plates --layout plate-layouts/plate-a.csv --layout plate-layouts/plate-b.csv \
+    --layout plate-layouts/plate-c.csv
+python3 - "$one" "$LAST" <<'PY' || fail "plates: one layout and three give different folders"
+import json, sys
+a, b = (json.load(open(f + "/experiment.json")) for f in sys.argv[1:])
+assert [s["plate"] for s in a["sources"]] == ["plate-a", "plate-b", "plate-c"]
+for d in (a, b):
+    for s in d["sources"]:
+        s.pop("layout")
+    d["source"].pop("file", None)
+assert a == b
+for c in a["curves"]:
+    assert c["groups"]["plate"] == c["plate"] and c["file"].startswith(c["plate"] + "_")
+    assert c["groups"]["variant"] == "v" + "abc".index(c["plate"][-1:]).__add__(1).__str__()
+PY
+refused plates "2 --layout files for 3 sources: give one per source, in order, or one for all of them" \
+    --layout plates-layout.csv --layout plates-layout.csv
 
 if [ $failures -eq 0 ]; then echo "lab files: all passed"; fi
 exit $((failures > 0))

@@ -11,6 +11,7 @@ signal is BLANK + EPSILON * S (NADH at 340 nm: 0.00622 per uM).
 import json
 import math
 import os
+import random
 import sys
 import zipfile
 
@@ -766,6 +767,63 @@ def reread():
     return wide_csv(header, rows)
 
 
+# ---------------------------------------------------------------- round three: standards
+
+# The product of a reaction read by its absorbance, with standard wells of known product
+# concentration on the plate (rows C and D, in duplicate): TNB at 412 nm (DTNB's product: a
+# line, 0.0136 per uM), and p-nitrophenolate at 405 nm read high enough that the detector
+# bends (signal = 0.04 + 0.018 c - 3e-5 c^2), its late reads beyond the top standard. Every
+# read has noise (sd `noise`), every standard well a pipetting error of 1 % of its amount;
+# B1 holds buffer alone. The kinetic wells A1-A4 follow the closed form (Km 50 uM, Vmax 5
+# uM/min).
+STANDARDS = {
+    "tnb": {"a": 0.05, "b": 0.0136, "q": 0.0, "noise": 0.002, "seed": 412,
+            "standards": [0.0, 20.0, 40.0, 60.0, 80.0, 100.0, 150.0], "times": TIMES_S},
+    "pnp": {"a": 0.04, "b": 0.018, "q": -3e-5, "noise": 0.003, "seed": 405,
+            "standards": [0.0, 10.0, 25.0, 50.0, 75.0, 100.0],
+            "times": [60 * k for k in range(31)]},
+}
+
+
+def standards_plate(spec):
+    """The reader's table and the layout of a plate with standards."""
+    rng = random.Random(spec["seed"])
+
+    def read(c):
+        return spec["a"] + spec["b"] * c + spec["q"] * c * c + rng.gauss(0.0, spec["noise"])
+
+    times = spec["times"]
+    columns, layout = [], ["well,s0 (uM),enzyme (nM),measured,standard (uM)"]
+    for k, s0 in enumerate(S0S):
+        well = "A%d" % (k + 1)
+        product = [s0 - substrate(s0, t / 60.0) for t in times]
+        columns.append((well, [read(p) for p in product]))
+        layout.append("%s,%g,20,product," % (well, s0))
+    columns.append(("B1", [read(0.0) for _ in times]))
+    for k, c in enumerate(spec["standards"]):
+        for row in "CD":
+            well = "%s%d" % (row, k + 1)
+            pipetted = c * (1.0 + rng.gauss(0.0, 0.01))
+            columns.append((well, [read(pipetted) for _ in times]))
+            layout.append("%s,,,,%g" % (well, c))
+    header = ["Time (s)"] + [w for w, _ in columns]
+    rows = [[str(t)] + ["%.4f" % v[i] for _, v in columns] for i, t in enumerate(times)]
+    return wide_csv(header, rows), "\n".join(layout) + "\n"
+
+
+def several_plates():
+    """Three plates of the same wells A1-A4 (S0 25 to 200 uM), each a variant of its own at an
+    enzyme amount of its own, read as concentrations: (plate, table, layout)."""
+    plates = []
+    for k, plate in enumerate(["plate-a", "plate-b", "plate-c"]):
+        header = ["Time (s)"] + ["A%d" % (i + 1) for i in range(len(S0S))]
+        rows = [[str(t)] + ["%.4f" % substrate(s0, t / 60.0) for s0 in S0S] for t in TIMES_S]
+        layout = ["well,s0 (uM),enzyme (nM),variant"]
+        layout += ["A%d,%g,%d,v%d" % (i + 1, s0, 10 * (k + 1), k + 1) for i, s0 in enumerate(S0S)]
+        plates.append((plate, wide_csv(header, rows), "\n".join(layout) + "\n"))
+    return plates
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -885,6 +943,20 @@ def main():
     # 7, 8: the time unit by cost; reads velkor will not reach.
     write(out, "long-run.csv", long_run())
     write(out, "reread.csv", reread())
+    # Round three. Standards that calibrate the signal, each with its layout.
+    for name, spec in STANDARDS.items():
+        data, layout = standards_plate(spec)
+        write(out, "standards-%s.csv" % name, data)
+        write(out, "standards-%s-layout.csv" % name, layout)
+    # Several plates in a folder, with one layout naming each well's plate, and one per plate.
+    os.makedirs(os.path.join(out, "plates"), exist_ok=True)
+    os.makedirs(os.path.join(out, "plate-layouts"), exist_ok=True)
+    for plate, data, layout in several_plates():
+        write(out, os.path.join("plates", plate + ".csv"), data)
+        write(out, os.path.join("plate-layouts", plate + ".csv"), layout)
+    write(out, "plates-layout.csv", "well,s0 (uM),enzyme (nM),variant,plate\n" + "".join(
+        line + "," + plate + "\n" for plate, _, layout in several_plates()
+        for line in layout.splitlines()[1:]))
     # Files of other kinds.
     write(out, "unknown.bin", bytes(range(256)) * 4, "wb")
     write(out, "notes.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n", "wb")
