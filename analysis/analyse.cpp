@@ -196,12 +196,17 @@ Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
 Analysis analyse_free_only(const AnalysisInput& in, bool as_run, const AnalysisContext& context) {
     Analysis r = problem_of(in);
     if (as_run) r.model = r.experiment_model;
+    // A mechanism's evaluations take the threads (model/model.h), so its search runs on one.
+    const bool mechanism = r.model.law.form == LawForm::MECHANISM;
+    if (mechanism) r.model.evaluation_threads = context.threads;
     const std::vector<double> start = free_start(r.model, law_start(r.law, r.ranges));
     if (r.model.points() > 0)
-        r.free_fit = searched_fit(r.model, {start}, {}, true, context.threads);
+        r.free_fit = searched_fit(r.model, {start}, {}, true, mechanism ? 1 : context.threads);
+    if (mechanism) r.derived = derived_results(r.model, r.free_fit, true, 1);
     r.answer = make_answer(r.free_fit.made ? AnswerFit::FREE : AnswerFit::HELD, r.model, r.free_fit,
                            {r.conc_unit, r.time_unit});
     r.answer.fit = AnswerFit::FREE;
+    add_derived(r.answer, r.derived);
     answer_values(r.model, r.free_fit.made ? r.free_fit.x : start, r.curves);
     if (in.triage) r.triage = triage_of(in, r, context.threads);
     warn_about_free_fit_only(r);

@@ -61,6 +61,20 @@ std::vector<double> from_initial_rates(const Model& m, const std::vector<double>
     return x;
 }
 
+// `base` with every free rate constant of a mass-action scheme times `factor`: the whole
+// scheme faster or slower, its ratios (its equilibria) kept.
+std::vector<double> with_rates_scaled(const Model& m, const std::vector<double>& base,
+                                      double factor, const FreeConstants& free) {
+    std::vector<double> x = base;
+    for (const std::vector<int>& group : m.law_parameters)
+        for (std::size_t j = 0; j < group.size() && j < m.law.constants.size(); ++j) {
+            const int p = group[j];
+            if (m.law.constants[j].role == ConstantRole::RATE_CONSTANT && p >= 0 && free[p])
+                x[p] *= factor;
+        }
+    return x;
+}
+
 FreeConstants all_or(const Model& m, const FreeConstants& free) {
     return free.empty() ? every_constant(m) : free;
 }
@@ -75,6 +89,13 @@ std::vector<std::vector<double>> search_starts(const Model& m,
     const FreeConstants free = all_or(m, free_asked);
     const int affinity = role_parameter(m, 0, ConstantRole::AFFINITY);
     const Extent s0 = s0_extent(m);
+    if (affinity < 0 && m.law.form == LawForm::MECHANISM) {
+        for (double factor : RATE_SCALES) {
+            std::vector<double> scaled = with_rates_scaled(m, given.front(), factor, free);
+            if (scaled != given.front()) starts.push_back(std::move(scaled));
+        }
+        return starts;
+    }
     if (affinity < 0 || !free[affinity] || !(s0.largest > 0.0)) return starts;
     const std::vector<double>& base = given.front();
     bool any = false;

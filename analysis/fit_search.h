@@ -10,7 +10,9 @@
 //                         smallest S0 to GRID_HIGH times the largest, each group's maximal rate
 //                         matched to its initial rates;
 //   both limits           Km = 0 and Km = RUN_OFF times the largest S0 (first order, Vmax / Km
-//                         matched to the initial rates),
+//                         matched to the initial rates);
+//   a mass-action scheme  (no Km to search) its file's rate constants, and all of them times
+//                         each of RATE_SCALES together,
 //
 // and the fit that ends lowest wins: a fit that ends at a limit is thereby checked against
 // every interior start. Where groups share a constant (a dead time, a factor), each group is
@@ -27,6 +29,8 @@
 constexpr int KM_GRID = 9;
 constexpr double GRID_LOW = 0.01;
 constexpr double GRID_HIGH = 100.0;
+// A mass-action scheme's rate constants are tried this many times slower and faster.
+constexpr double RATE_SCALES[] = {0.1, 10.0};
 
 // Every start, as above: `given` holds every constant of the model, each.
 std::vector<std::vector<double>> search_starts(const Model& model,

@@ -4,6 +4,8 @@
 
 #include "analysis/analyse.h"
 #include "analysis/exact_fits.h"
+#include "analysis/mechanism_fit.h"
+#include "model/mechanism_law.h"
 #include "statistics/parallel.h"
 
 namespace {
@@ -33,8 +35,10 @@ LawFit law_fit(const Analysis& r, const std::string& observation) {
         const ConstantResult& c = r.free_fit.constants[p];
         f.names.push_back(r.model.parameters[p].name);
         f.roles.push_back(r.law.constants[j].role);
-        f.units.push_back(constant_unit(r.law.constants[j].role, r.model.options.kcat,
-                                        {r.conc_unit, r.time_unit}));
+        f.units.push_back(r.law.form == LawForm::MECHANISM
+                              ? mechanism_constant_unit(r.law, j, r.conc_unit, r.time_unit)
+                              : constant_unit(r.law.constants[j].role, r.model.options.kcat,
+                                              {r.conc_unit, r.time_unit}));
         f.values.push_back(c.value);
         f.standard_errors.push_back(c.standard_error);
         f.low.push_back(c.low);
@@ -103,12 +107,13 @@ LawFits fit_laws(const std::vector<LawToFit>& laws,
         const LawToFit& law = laws[k / observations.size()];
         AnalysisInput in;
         in.program = law.program;
-        in.law = *law.law;
+        in.law = law.mechanism ? mechanism_law(law.mechanism) : *law.law;
+        in.mechanism = law.mechanism;
         in.parameter_file = parameter_file;
         in.time_unit = units.time;
         in.conc_unit = units.concentration;
         in.ranges = ranges;
-        if (in.law.constants.size() > ranges.constant_min.size()) {
+        if (!law.mechanism && in.law.constants.size() > ranges.constant_min.size()) {
             in.ranges.constant_min.push_back(law.third.low);
             in.ranges.constant_max.push_back(law.third.high);
         }

@@ -3,6 +3,8 @@
 // fit is the model engine's, a pure function of its model.
 #pragma once
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -12,13 +14,17 @@
 #include "analysis/third_constant.h"
 #include "experiment/curves_model.h"
 #include "experiment/experiment_description.h"
+#include "mechanism/mechanism.h"
 #include "model/law.h"
 #include "problem/measured_curves.h"
 
 struct LawToFit {
-    std::string program;  // velkor, velkor-pi, ...
-    const Law* law;
-    Range third;  // the range of a third constant, where the law has one
+    std::string program;  // velkor, velkor-pi, ..., or the mechanism's file
+    const Law* law;       // null for a mechanism
+    Range third;          // the range of a third constant, where the law has one
+    // A mechanism fitted beside the laws (--mechanism): its constants start where its file
+    // says, its derived constants join its answer.
+    std::shared_ptr<const Mechanism> mechanism;
 };
 
 // "as measured", "S0 fitted", "S0 and baseline fitted", ...

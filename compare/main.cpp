@@ -26,6 +26,8 @@
 #include "analysis/third_constant.h"
 #include "compare/compare_figure.h"
 #include "compare/compare_outputs.h"
+#include "mechanism/mechanism_library.h"
+#include "mechanism/mechanism_reader.h"
 #include "options/strict_command_line.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
@@ -83,6 +85,8 @@ void usage(std::ostream& out, const std::vector<LawInfo>& laws) {
         "  --fit-s0            each law also with each curve's S0 fitted",
         "  --baseline          each law also with each curve's offset of the signal fitted",
         "  --dead-time         each law also with a shared time to the first read fitted",
+        "  --mechanism M,...   mechanisms ranked beside the laws: files, or shipped ones'",
+        "                      names (competitive, mixed, ...); docs/09-mechanisms.md",
     };
     for (const char* line : lines)
         out << line << std::endl;
@@ -136,6 +140,35 @@ bool read_compared_problem(const std::string& file, std::vector<MeasuredCurve>& 
     return true;
 }
 
+// The mechanisms of --mechanism (names separated by commas), read, after the laws; the reason
+// where one cannot be.
+std::string add_mechanisms(const StrictCommandLine& line, const std::string& program,
+                           std::vector<LawToFit>& to_fit) {
+    if (!line.given("mechanism")) return "";
+    std::istringstream names(line.value_of("mechanism"));
+    int count = 0;
+    for (std::string name; std::getline(names, name, ',');) {
+        if (name.empty()) continue;
+        const std::string path = mechanism_path(name, program);
+        if (path.empty()) {
+            std::string shipped;
+            for (const std::string& s : shipped_mechanisms(program))
+                shipped += (shipped.empty() ? "" : ", ") + s;
+            return "--mechanism: no file '" + name + "', nor a shipped mechanism of that name (" +
+                   (shipped.empty() ? "none shipped beside the program" : shipped) + ")";
+        }
+        try {
+            LawToFit fit{name, nullptr, Range{},
+                         std::make_shared<const Mechanism>(read_mechanism_file(path))};
+            to_fit.push_back(fit);
+        } catch (const formats::InputError& e) {
+            return e.what();
+        }
+        ++count;
+    }
+    return count == 0 ? "option --mechanism needs a mechanism file, or a shipped one's name" : "";
+}
+
 void render(const std::string& prefix) {
     FigureRenderer renderer;
     if (!renderer.available()) {
@@ -168,6 +201,7 @@ int main(int argc, char** argv) {
     line.flag("fit-s0");
     line.flag("baseline");
     line.flag("dead-time");
+    line.value("mechanism");
     add_point_options(line);
     for (const LawInfo& l : laws)
         if (!l.third_option.empty()) line.value(l.third_option);
@@ -229,6 +263,8 @@ int main(int argc, char** argv) {
         }
         to_fit.push_back(fit);
     }
+    const std::string mechanism_error = add_mechanisms(line, argv[0], to_fit);
+    if (!mechanism_error.empty()) return fail(2, mechanism_error);
     c.points_compared = 0;
     for (const MeasuredCurve& curve : curves)
         for (bool compared : curve.compared)

@@ -5,6 +5,7 @@
 #include "formats/curve_selection.h"
 #include "formats/enzymeml_archive.h"
 #include "formats/enzymeml_reader.h"
+#include "mechanism/enzymeml_mechanism.h"
 #include "formats/plate_layout.h"
 #include "formats/source_kind.h"
 #include "formats/table_cells.h"
@@ -220,6 +221,21 @@ std::vector<std::optional<formats::PlateLayout>> layouts_of(const std::vector<In
                                       "source");
     }
     return out;
+}
+
+// An EnzymeML document's reactions and kinetic laws as a mechanism file beside the curves, for
+// the user to edit and fit (velkor-report --mechanism); where they make none, the reason.
+void add_document_mechanism(const InputFile& document, ImportResult& r) {
+    try {
+        // Before experiment.json, which stays the folder's last file.
+        r.files.emplace(r.files.end() - 1, DOCUMENT_MECHANISM,
+                        enzymeml_mechanism(document.bytes, document.file));
+        r.summary += std::string(DOCUMENT_MECHANISM) +
+                     ": the document's reactions as a mechanism, to edit and fit with "
+                     "velkor-report --mechanism\n";
+    } catch (const formats::InputError& e) {
+        r.summary += std::string("no ") + DOCUMENT_MECHANISM + ": " + e.what() + "\n";
+    }
 }
 
 // One source read into curves: its layout applied and the wells chosen.
@@ -489,7 +505,9 @@ ImportResult run_import(const std::vector<InputFile>& sources,
         r.set.notes = r.sources.front().notes;
         r.set.regions_left_out = r.sources.front().regions_left_out;
     }
-    return finish(std::move(r), options);
+    r = finish(std::move(r), options);
+    if (!several && r.set.kind == "enzymeml") add_document_mechanism(sources.front(), r);
+    return r;
 }
 
 ImportResult run_import(const std::string& bytes, const ImportOptions& options) {

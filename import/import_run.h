@@ -29,6 +29,9 @@
 
 namespace velkor_import {
 
+// The mechanism file written beside the curves of an EnzymeML document.
+constexpr const char* DOCUMENT_MECHANISM = "mechanism.txt";
+
 // A file the import reads: its name as given and its bytes.
 struct InputFile {
     std::string file, bytes;
@@ -52,7 +55,7 @@ struct ImportResult {
     Problem problem;
     FreeFit fit;
     Verdicts verdicts;
-    Files files;  // params.txt, the curve files, experiment.json
+    Files files;  // params.txt, the curve files, experiment.json, mechanism.txt
     std::string summary;
 };
 

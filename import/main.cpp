@@ -59,6 +59,12 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& failur
 }
 
 // Names in the order people number them: runs of digits by their value (p2 before p10).
+bool has_file(const velkor_import::Files& files, const std::string& name) {
+    for (const auto& file : files)
+        if (file.first == name) return true;
+    return false;
+}
+
 bool natural_order(const std::string& a, const std::string& b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -163,7 +169,11 @@ int main(int argc, char** argv) {
         for (std::string line; std::getline(summary, line);)
             std::cout << formats::printable(line) << std::endl;
         std::cout << "wrote " << options.output << ": params.txt, " << result.problem.curves.size()
-                  << " curve files, experiment.json" << std::endl;
+                  << " curve files, experiment.json"
+                  << (has_file(result.files, DOCUMENT_MECHANISM)
+                          ? std::string(", ") + DOCUMENT_MECHANISM
+                          : std::string())
+                  << std::endl;
     } catch (const UsageError& e) {
         return fail(2, e.what(), true);
     } catch (const formats::InputError& e) {

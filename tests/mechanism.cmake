@@ -2,7 +2,7 @@
 # sensitivities, and fits on the model engine against the built-in law and the closed form.
 foreach(test IN ITEMS mechanism_reader_test mechanism_solution_test mechanism_fit_test
                      enzymeml_mechanism_test)
-  velkor_test(${test} SOURCES mechanism/${test}.cpp LIBS statistics experiment)
+  velkor_test(${test} SOURCES mechanism/${test}.cpp LIBS statistics experiment analysis)
   target_compile_definitions(${test} PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VELKOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endforeach()

@@ -46,6 +46,14 @@ fits 0.1 0.01 fast fast.csv
 grep -qF "time unit h too coarse for velkor: Vmax / Km x 0.01 = 1 for the estimate, where its step is stable only below 0.85, so min" fast.out ||
     fail "fast: the import does not say why it left hours: $(grep 'time unit' fast.out)"
 
+# The document's reactions come as a mechanism file beside the curves, which the report fits:
+# one mass-action constant, second order (a concentration's reciprocal per time).
+[ -f enzymeml/mechanism.txt ] || fail "enzymeml: no mechanism.txt beside the curves"
+(cd enzymeml && "$bin/velkor-report" -f params.txt --mechanism mechanism.txt -o mechanism \
+    >mechanism.out 2>&1) || fail "enzymeml: the document's mechanism is not fitted: $(cat enzymeml/mechanism.out)"
+grep -qE '^  k_r1 [0-9.]+ ± [0-9.]+ /uM/min' enzymeml/mechanism.out ||
+    fail "enzymeml: the mechanism's answer: $(head -3 enzymeml/mechanism.out)"
+
 # The report writes the fit back into the imported document; imported again, that document
 # gives the same curve files and the same constants' ranges.
 (cd enzymeml && "$bin/velkor-report" -f params.txt --enzymeml \
@@ -55,7 +63,8 @@ grep -qF "time unit h too coarse for velkor: Vmax / Km x 0.01 = 1 for the estima
     fail "enzymeml: the written document does not import: $(cat again.out)"
 for f in enzymeml/*.txt; do
     name=$(basename "$f")
-    case $name in report* | velkor*) continue ;; esac
+    # The document's mechanism names its source and, once fitted, the law written back.
+    case $name in report* | velkor* | mechanism.txt) continue ;; esac
     if [ "$name" = params.txt ]; then
         cmp -s <(grep -v '^#' "$f") <(grep -v '^#' "again/$name") || fail "round trip: $name differs"
     else

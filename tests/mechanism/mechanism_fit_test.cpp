@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/law_fits.h"
 #include "experiment/curves_model.h"
 #include "mechanism/mechanism_reader.h"
 #include "model/curve_residuals.h"
@@ -348,3 +349,54 @@ initial G = column "G"
 }
 
 }  // namespace
+
+// The comparison ranks a mechanism beside the built-in laws: Michaelis-Menten written as a rate
+// expression, with Vmax/Km named as a derived constant, is the law itself, so both rows have one
+// optimum, one AICc, and the derived constant is the ratio of the fitted ones.
+TEST(MechanismFit, ComparedBesideTheLawsAMechanismIsRankedByTheSameAICc) {
+    std::vector<MeasuredCurve> measured;
+    for (const ModelCurve& c : closed_form_curves(false, false)) {
+        MeasuredCurve m;
+        m.file = c.name + ".txt";
+        m.s0 = c.s0;
+        m.time = {0.0};
+        m.value = {c.s0};
+        m.compared = {false};
+        for (std::size_t i = 0; i < c.t.size(); ++i) {
+            m.time.push_back(c.t[i]);
+            m.value.push_back(c.y[i]);
+            m.compared.push_back(true);
+        }
+        measured.push_back(m);
+    }
+    auto mechanism = std::make_shared<const Mechanism>(read_mechanism(
+        std::string(MICHAELIS_MENTEN) + "derived specificity = Vmax/Km\n", "mm.txt"));
+    const std::vector<LawToFit> laws = {
+        {"velkor", law_with_id("michaelis_menten_law"), Range{}, nullptr},
+        {"mm.txt", nullptr, Range{}, mechanism}};
+    ConstantRanges ranges;
+    ranges.constant_min = {20.0, 1.0};
+    ranges.constant_max = {60.0, 3.0};
+    std::vector<LawFit> fits =
+        fit_laws(laws, {ObservationOptions{}}, measured, ranges, nullptr, "params.txt",
+                 {"uM", "min"}, PointChoices{}, 2)
+            .fits;
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_EQ(fits[1].program, "mm.txt");
+    EXPECT_NEAR(fits[1].sum_of_squares / fits[0].sum_of_squares, 1.0, 1e-8);
+    EXPECT_EQ(fits[0].k, fits[1].k);
+    rank(fits);
+    EXPECT_NEAR(fits[1].delta, 0.0, 1e-6);
+    const LawFit& law = fits[0].program == "velkor" ? fits[0] : fits[1];
+    const LawFit& mm = fits[0].program == "velkor" ? fits[1] : fits[0];
+    // The mechanism's constants in its file's order (Km, Vmax), as the law's.
+    ASSERT_EQ(mm.values.size(), 2u);
+    EXPECT_NEAR(mm.values[0] / law.values[0], 1.0, 1e-6);
+    EXPECT_EQ(mm.units[0], "uM");
+    const std::vector<AnswerConstant>& answer = mm.answer.groups.at(0).constants;
+    const AnswerConstant& derived = answer.back();
+    EXPECT_EQ(derived.name, "specificity");
+    EXPECT_NEAR(derived.result.value, mm.values[1] / mm.values[0], 1e-9 * derived.result.value);
+    EXPECT_LT(derived.result.low, derived.result.value);
+    EXPECT_GT(derived.result.high, derived.result.value);
+}
