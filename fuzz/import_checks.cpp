@@ -43,7 +43,10 @@ bool comment_keyword(const std::string& text) {
 
 void check_import(const ImportResult& r) {
     require(!r.problem.curves.empty());
-    require(r.files.size() == r.problem.curves.size() + 2);
+    std::size_t own = 2;  // params.txt, experiment.json, and an EnzymeML document's mechanism
+    for (const auto& file : r.files)
+        own += file.first == velkor_import::DOCUMENT_MECHANISM ? 1 : 0;
+    require(r.files.size() == r.problem.curves.size() + own);
     require(r.verdicts.curves.size() == r.problem.curves.size());
     for (const velkor_import::Calibration& c : r.calibrations)
         require(std::isfinite(c.a) && std::isfinite(c.b) && c.b != 0.0 && c.n >= 3 &&
@@ -53,7 +56,8 @@ void check_import(const ImportResult& r) {
     std::set<std::string> names;
     for (const ProblemCurve& c : r.problem.curves) {
         require(safe_name(c.file) && names.insert(formats::lower_case(c.file)).second);
-        require(c.file != "params.txt" && c.file != "experiment.json");
+        require(c.file != "params.txt" && c.file != "experiment.json" &&
+                c.file != velkor_import::DOCUMENT_MECHANISM);
         require(c.s0 > 0 && std::isfinite(c.s0));
         require(c.points.size() >= 2 && c.points.size() <= MAX_POINTS);
         // Every read is written as measured, in order; velkor reaches a leading part of them.

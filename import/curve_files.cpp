@@ -36,7 +36,8 @@ std::string safe_file_stem(const std::string& name) {
 }
 
 void assign_file_names(Problem& problem) {
-    std::unordered_set<std::string> taken = {"params"};
+    // The folder's own .txt files: the parameter file and an EnzymeML document's mechanism.
+    std::unordered_set<std::string> taken = {"params", "mechanism"};
     // The next number to try per stem, so that thousands of curves of one name stay linear.
     std::unordered_map<std::string, int> next;
     for (ProblemCurve& curve : problem.curves) {
