@@ -45,6 +45,8 @@ std::vector<ProgramCurve> program_curves(const double* constants,
 
 ProgramFitRecord reproduce_fit(const ConstantSet& constants, PlotSet& plots) {
     load_workspace(&constants, &plots);
+    // The refits in child processes, beside the held fit made here.
+    const PendingRefits pending = start_range_end_refits(constants);
     const HeldFit held = held_fit(fit_workspace.constant_mid);
     ProgramFitRecord r;
     r.constants.assign(held.at_fit.constants, held.at_fit.constants + CONSTANTS);
@@ -59,7 +61,7 @@ ProgramFitRecord reproduce_fit(const ConstantSet& constants, PlotSet& plots) {
     r.no_dependence = held.no_dependence;
     r.points_sampled = held.at_fit.points_sampled;
     r.simulated = held.at_fit.simulated;
-    const RangeEndRefits refits = range_end_refits(constants);
+    const RangeEndRefits refits = finish_range_end_refits(pending, constants);
     r.at_range_ends.assign(CONSTANTS, {NaN, NaN});
     for (int j = 1; j < CONSTANTS; ++j)
         for (int end = 0; end < 2; ++end)
