@@ -61,16 +61,27 @@ LeastSquaresFit best_of(const Model& m, const std::vector<std::vector<double>>& 
     std::vector<LeastSquaresFit> ends(starts.size());
     parallel_for(threads, static_cast<int>(starts.size()),
                  [&](int k) { ends[k] = levenberg_marquardt(m, starts[k], free); });
-    LeastSquaresFit best;
-    for (LeastSquaresFit& fit : ends)
-        if (better(fit, best) || (fit.converged && !best.converged && fit.at.defined))
-            best = std::move(fit);
+    // The lowest end wins. A converged end as low as it (within STARTS_AGREE) is taken in its
+    // place; one that is higher never is: a start on a plateau (every curve at 0, say) ends
+    // "converged" where it started, far above the valley.
+    std::size_t lowest = ends.size();
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (lowest == ends.size() ? ends[k].at.defined : better(ends[k], ends[lowest])) lowest = k;
+    if (lowest < ends.size() && !ends[lowest].converged)
+        for (std::size_t k = 0; k < ends.size(); ++k)
+            if (ends[k].converged && ends[k].at.defined &&
+                ends[k].at.rss - ends[lowest].at.rss <= STARTS_AGREE * ends[lowest].at.rss) {
+                lowest = k;
+                break;
+            }
+    if (lowest == ends.size()) return LeastSquaresFit();
     if (at_best != nullptr) {
+        const double rss = ends[lowest].at.rss;
         *at_best = 0;
         for (const LeastSquaresFit& fit : ends)
-            *at_best += fit.at.defined && fit.at.rss - best.at.rss <= STARTS_AGREE * best.at.rss;
+            *at_best += fit.at.defined && fit.at.rss - rss <= STARTS_AGREE * rss;
     }
-    return best;
+    return std::move(ends[lowest]);
 }
 
 bool in_set(const std::vector<std::vector<int>>& sets, int j) {
