@@ -37,11 +37,13 @@ Analysis problem_of(const AnalysisInput& given) {
     r.ranges = in.ranges;
     r.experiment = in.experiment;
     r.choices = in.choices;
-    r.model = curves_model(r.law, in.curves);
     // The experiment as it was run: the law's model of it, or the mechanism given.
     const Law experiment_law = in.mechanism ? mechanism_law(in.mechanism) : r.law;
     r.experiment_model = experiment_model(experiment_law, in.curves,
                                           r.experiment ? &*r.experiment : nullptr, r.choices);
+    // A mechanism compared beside the laws is its experiment's model alone: its species start
+    // from the experiment's description, which the curves alone do not give.
+    r.model = r.law.form == LawForm::MECHANISM ? r.experiment_model : curves_model(r.law, in.curves);
     r.curves = curve_rows(in.curves);
     r.warnings = in.warnings;
     return r;

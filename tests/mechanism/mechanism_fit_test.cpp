@@ -351,11 +351,20 @@ initial G = column "G"
 }  // namespace
 
 // The comparison ranks a mechanism beside the built-in laws: Michaelis-Menten written as a rate
-// expression, with Vmax/Km named as a derived constant, is the law itself, so both rows have one
-// optimum, one AICc, and the derived constant is the ratio of the fitted ones.
+// expression, an inhibitor started from the layout's column at 0 and Vmax/Km named as a derived
+// constant, is the law itself, so both rows have one optimum, one AICc, and the derived constant
+// is the ratio of the fitted ones.
 TEST(MechanismFit, ComparedBesideTheLawsAMechanismIsRankedByTheSameAICc) {
+    ExperimentDescription d;
+    d.concentration = {"uM", 1e-6};
+    d.time = {"min", 60.0};
     std::vector<MeasuredCurve> measured;
     for (const ModelCurve& c : closed_form_curves(false, false)) {
+        CurveRecord r;
+        r.file = c.name + ".txt";
+        r.s0 = c.s0;
+        r.groups = {{"I (uM)", "0"}};
+        d.curves.push_back(r);
         MeasuredCurve m;
         m.file = c.name + ".txt";
         m.s0 = c.s0;
@@ -369,8 +378,21 @@ TEST(MechanismFit, ComparedBesideTheLawsAMechanismIsRankedByTheSameAICc) {
         }
         measured.push_back(m);
     }
-    auto mechanism = std::make_shared<const Mechanism>(read_mechanism(
-        std::string(MICHAELIS_MENTEN) + "derived specificity = Vmax/Km\n", "mm.txt"));
+    auto mechanism = std::make_shared<const Mechanism>(read_mechanism(R"(
+title Michaelis-Menten beside an inhibitor at 0
+rate v = Vmax*S/(Km*(1 + I/Ki) + S)
+dS/dt = -v
+dP/dt = v
+constant Km = 30
+constant Vmax = 2
+constant Ki = 10 held
+derived specificity = Vmax/Km
+initial S = S0
+initial I = column "I"
+observe substrate = S
+observe product = P
+)",
+                                                                       "mm.txt"));
     const std::vector<LawToFit> laws = {
         {"velkor", law_with_id("michaelis_menten_law"), Range{}, nullptr},
         {"mm.txt", nullptr, Range{}, mechanism}};
@@ -378,7 +400,7 @@ TEST(MechanismFit, ComparedBesideTheLawsAMechanismIsRankedByTheSameAICc) {
     ranges.constant_min = {20.0, 1.0};
     ranges.constant_max = {60.0, 3.0};
     std::vector<LawFit> fits =
-        fit_laws(laws, {ObservationOptions{}}, measured, ranges, nullptr, "params.txt",
+        fit_laws(laws, {ObservationOptions{}}, measured, ranges, &d, "params.txt",
                  {"uM", "min"}, PointChoices{}, 2)
             .fits;
     ASSERT_EQ(fits.size(), 2u);
