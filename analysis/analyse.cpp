@@ -43,7 +43,8 @@ Analysis problem_of(const AnalysisInput& given) {
                                           r.experiment ? &*r.experiment : nullptr, r.choices);
     // A mechanism compared beside the laws is its experiment's model alone: its species start
     // from the experiment's description, which the curves alone do not give.
-    r.model = r.law.form == LawForm::MECHANISM ? r.experiment_model : curves_model(r.law, in.curves);
+    r.model =
+        r.law.form == LawForm::MECHANISM ? r.experiment_model : curves_model(r.law, in.curves);
     r.curves = curve_rows(in.curves);
     r.warnings = in.warnings;
     return r;

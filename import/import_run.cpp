@@ -5,7 +5,6 @@
 #include "formats/curve_selection.h"
 #include "formats/enzymeml_archive.h"
 #include "formats/enzymeml_reader.h"
-#include "mechanism/enzymeml_mechanism.h"
 #include "formats/plate_layout.h"
 #include "formats/source_kind.h"
 #include "formats/table_cells.h"
@@ -17,6 +16,7 @@
 #include "import/import_summary.h"
 #include "import/parameter_text.h"
 #include "import/provisional_fit.h"
+#include "mechanism/enzymeml_mechanism.h"
 
 namespace velkor_import {
 

@@ -25,7 +25,7 @@ std::vector<MeasuredCurve> problem_curves(const Problem& problem) {
             c.time.push_back(curve.points[i].time);
             c.value.push_back(curve.points[i].value);
             c.compared.push_back(compared_point(static_cast<int>(i), curve.points[i].value,
-                                               curve.points[i].time - curve.points[0].time));
+                                                curve.points[i].time - curve.points[0].time));
         }
         curves.push_back(std::move(c));
     }

@@ -270,8 +270,9 @@ bool write_constants_table(const Analysis& r, const std::string& path) {
             row("shared", "", "factor", f.constants[m.factor_parameter], "");
         for (std::size_t c = 0; c < m.curves.size(); ++c)
             for (int p : {m.s0_parameter[c], m.baseline_parameter[c]})
-                if (p >= 0) row("curve", m.curves[c].name, m.parameters[p].name, f.constants[p],
-                                r.conc_unit);
+                if (p >= 0)
+                    row("curve", m.curves[c].name, m.parameters[p].name, f.constants[p],
+                        r.conc_unit);
     }
     out.close();
     return static_cast<bool>(out);

@@ -18,9 +18,8 @@ bool known_picture(const std::string& name) {
 // "--fit-s0 and --by"; empty where none was.
 std::string experiment_options_given(const StrictCommandLine& line) {
     std::vector<std::string> given;
-    for (const char* name :
-         {"fit-s0", "baseline", "dead-time", "fit-factor", "by", "enzymeml", "picture",
-          "mechanism"})
+    for (const char* name : {"fit-s0", "baseline", "dead-time", "fit-factor", "by", "enzymeml",
+                             "picture", "mechanism"})
         if (line.given(name)) given.push_back(std::string("--") + name);
     std::string text;
     for (std::size_t k = 0; k < given.size(); ++k)

@@ -392,17 +392,16 @@ initial I = column "I"
 observe substrate = S
 observe product = P
 )",
-                                                                       "mm.txt"));
+                                                                      "mm.txt"));
     const std::vector<LawToFit> laws = {
         {"velkor", law_with_id("michaelis_menten_law"), Range{}, nullptr},
         {"mm.txt", nullptr, Range{}, mechanism}};
     ConstantRanges ranges;
     ranges.constant_min = {20.0, 1.0};
     ranges.constant_max = {60.0, 3.0};
-    std::vector<LawFit> fits =
-        fit_laws(laws, {ObservationOptions{}}, measured, ranges, &d, "params.txt",
-                 {"uM", "min"}, PointChoices{}, 2)
-            .fits;
+    std::vector<LawFit> fits = fit_laws(laws, {ObservationOptions{}}, measured, ranges, &d,
+                                        "params.txt", {"uM", "min"}, PointChoices{}, 2)
+                                   .fits;
     ASSERT_EQ(fits.size(), 2u);
     EXPECT_EQ(fits[1].program, "mm.txt");
     EXPECT_NEAR(fits[1].sum_of_squares / fits[0].sum_of_squares, 1.0, 1e-8);
