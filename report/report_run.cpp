@@ -56,8 +56,8 @@ bool read_experiment_beside(const ReportOptions& options, AnalysisInput& in, std
 
 }  // namespace
 
-bool read_report_problem(const ReportOptions& options, const std::string& program,
-                         ReportProblem& p, std::string& error) {
+bool read_report_problem(const ReportOptions& options, const std::string& program, ReportProblem& p,
+                         std::string& error) {
     read_problem(options.parameter_file, p.read);
     if (!p.read.reading.opened) {
         error = "cannot open the parameter file " + options.parameter_file;
@@ -73,12 +73,15 @@ bool read_report_problem(const ReportOptions& options, const std::string& progra
     in.curves = measured_curves(*p.read.plots, p.read.reading.plot_names);
     in.plot_lines = static_cast<int>(p.read.reading.plot_names.size());
     in.points = options.points;
+    in.calibration_exact = options.calibration_exact;
     if (!read_experiment_beside(options, in, error)) return false;
     if (options.mechanism.empty()) return true;
     const std::string path = mechanism_path(options.mechanism, program);
     if (path.empty()) {
-        error = "--mechanism: no file '" + options.mechanism + "', nor a shipped mechanism of that "
-                "name (" + shipped_names(program) + ")";
+        error = "--mechanism: no file '" + options.mechanism +
+                "', nor a shipped mechanism of that "
+                "name (" +
+                shipped_names(program) + ")";
         return false;
     }
     try {
