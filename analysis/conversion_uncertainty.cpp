@@ -307,7 +307,7 @@ std::string conversion_line(const ConversionPlan& plan) {
         included.push_back(s.name);
     if (!included.empty())
         text = "the intervals include the uncertainty of " + joined(included) +
-               " (delta method, refitted at each coefficient +- its standard error)";
+               " (delta method: fitted again with each moved by its standard error)";
     if (!plan.cancelled.empty())
         text += (text.empty() ? "" : "; ") + joined(plan.cancelled) +
                 " cancels in its plate's calibration (its standards lost it too)";
