@@ -131,6 +131,55 @@ TEST(ConversionUncertainty, ConstantsScaleWithTheCalibrationsFactor) {
               std::string::npos);
 }
 
+// With the intercept uncertain too and correlated with the factor, the share is g^T V g, the
+// gradient g found here by shifting the curves by hand along each coefficient alone
+// (S = (s - a) / b: a moved by h gives S - h / b, b moved by h gives S b / (b + h)): the
+// covariance is taken whole, which the standard errors alone would miss.
+TEST(ConversionUncertainty, CalibrationsShareTakesTheCovarianceWhole) {
+    ExperimentDescription d = description(false, false);
+    CalibrationRecord cal;
+    cal.form = "linear";
+    cal.a = 0.0;
+    cal.b = 0.02;
+    const double sa = 4e-4, sb = 0.005 * cal.b, rho = -0.8;
+    cal.covariance = {{sa * sa, rho * sa * sb}, {rho * sa * sb, sb * sb}};
+    cal.dof = 10;
+    cal.high = 200.0;
+    cal.sources = {0};
+    d.calibrations.push_back(cal);
+    for (CurveRecord& r : d.curves)
+        r.signal->calibration = 0;
+    const std::vector<MeasuredCurve> c = curves(true);
+    ExperimentChoices choices;
+    choices.observation.fit_s0 = true;
+    const ModelFit fit = fitted(c, d, choices);
+    ASSERT_TRUE(fit.made);
+    const std::vector<int> law = law_indices(c, d, choices);
+    const auto shares = conversion_shares(conversion_plan(d, {"A1.txt"}, false),
+                                          refit_of(c, d, choices, fit), 2, 1);
+    for (int j = 0; j < 2; ++j) {
+        double g[2];
+        for (int coefficient = 0; coefficient < 2; ++coefficient) {
+            const double h = coefficient == 0 ? sa : sb;
+            double at[2];
+            for (int side = 0; side < 2; ++side) {
+                const double step = side == 0 ? h : -h;
+                std::vector<MeasuredCurve> moved = c;
+                for (MeasuredCurve& m : moved)
+                    for (double& v : m.value)
+                        v = coefficient == 0 ? v - step / cal.b : v * cal.b / (cal.b + step);
+                at[side] = fitted(moved, d, choices, &fit.x).x[law[j]];
+            }
+            g[coefficient] = (at[0] - at[1]) / (2.0 * h);
+        }
+        const double whole =
+            g[0] * g[0] * sa * sa + g[1] * g[1] * sb * sb + 2.0 * rho * g[0] * g[1] * sa * sb;
+        const double alone = g[0] * g[0] * sa * sa + g[1] * g[1] * sb * sb;
+        ASSERT_GT(std::fabs(whole - alone), 0.1 * whole);
+        EXPECT_NEAR(shares[j][0].variance, whole, 1e-2 * whole);
+    }
+}
+
 // A blank's error moves every product concentration by delta / factor: its share is the
 // refit on curves shifted by hand here, value + delta / f (the file holds S0 - P).
 TEST(ConversionUncertainty, BlanksShareIsTheRefitOnShiftedCurves) {
