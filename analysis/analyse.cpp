@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "analysis/conversion_uncertainty.h"
 #include "analysis/curve_statistics.h"
 #include "analysis/fit_search.h"
 #include "analysis/fit_warnings.h"
@@ -24,9 +25,7 @@ AnalysisInput chosen_points(const AnalysisInput& given, std::vector<std::string>
     return in;
 }
 
-Analysis problem_of(const AnalysisInput& given) {
-    std::vector<std::string> left_out;
-    const AnalysisInput in = chosen_points(given, left_out);
+Analysis problem_of(const AnalysisInput& in, std::vector<std::string> left_out) {
     Analysis r;
     r.left_out = std::move(left_out);
     r.program = in.program;
@@ -142,6 +141,50 @@ ProblemTriage triage_of(const AnalysisInput& in, const Analysis& r, int threads)
     return triage_problem(curves, group_answers(r), r.conc_unit, threads);
 }
 
+// The conversion's uncertainty (a calibration, a measured blank) carried into the answer's
+// intervals: each direction's refit from the answer's optimum, on the curves converted again
+// (analysis/conversion_uncertainty.h). `in`: the input with its points chosen.
+void carry_conversion(const AnalysisInput& in, Analysis& r, int threads) {
+    if (!r.experiment) return;
+    std::vector<std::string> files;
+    for (const MeasuredCurve& c : in.curves)
+        files.push_back(c.file);
+    const ConversionPlan plan = conversion_plan(*r.experiment, files, in.calibration_exact);
+    r.answer.conversion = conversion_line(plan);
+    if (!plan.any() || !r.answer.made) return;
+    std::vector<std::vector<ConversionShare>> shares;
+    const bool experiment = r.answer.fit == AnswerFit::EXPERIMENT;
+    const ModelFit& fit = r.answer_fit();
+    if (!plan.sources.empty() && r.answer.fit != AnswerFit::HELD) {
+        const Law law = in.mechanism ? mechanism_law(in.mechanism) : r.law;
+        const ConversionRefit refit = [&](const ConversionShift& shift, double sign) {
+            const std::vector<MeasuredCurve> curves =
+                shifted_curves(in.curves, *r.experiment, shift, sign);
+            const Model m = experiment ? experiment_model(law, curves, &*r.experiment, r.choices)
+                                       : curves_model(r.law, curves);
+            const ModelFit f = fit_model(m, {{fit.x}, fit.fitted, false, 1});
+            return f.made ? constant_values(r.answer, m, f.x) : std::vector<double>();
+        };
+        const int count =
+            static_cast<int>(constant_values(r.answer, r.answer_model(), fit.x).size());
+        shares = conversion_shares(plan, refit, count, threads);
+    }
+    std::size_t i = 0;
+    std::vector<ConstantResult> results;
+    for (AnswerGroup& g : r.answer.groups)
+        for (AnswerConstant& c : g.constants) {
+            c.result = with_conversion(
+                c.result, i < shares.size() ? shares[i] : std::vector<ConversionShare>(), plan,
+                fit.n - fit.k);
+            results.push_back(c.result);
+            ++i;
+        }
+    if (r.answer.fit == AnswerFit::HELD && !plan.sources.empty())
+        r.answer.conversion += "; not carried into the held fit (too few points to fit again)";
+    else
+        r.answer.conversion += uncarried_note(plan, results);
+}
+
 }  // namespace
 
 Answer answer_of(const Analysis& r) {
@@ -161,7 +204,9 @@ Answer answer_of(const Analysis& r) {
 
 Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
                  const AnalysisContext& context) {
-    Analysis r = problem_of(in);
+    std::vector<std::string> left_out;
+    const AnalysisInput chosen = chosen_points(in, left_out);
+    Analysis r = problem_of(chosen, std::move(left_out));
     // A mechanism's curves are integrated: its evaluations take the budget (model/model.h).
     if (in.mechanism) r.experiment_model.evaluation_threads = context.threads;
     const std::vector<double> mid = law_start(r.law, r.ranges);
@@ -182,6 +227,7 @@ Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
     }
     r.derived = derived_results(r.experiment_model, r.experiment_fit, true, 1);
     r.answer = answer_of(r);
+    carry_conversion(chosen, r, context.threads);
     const ModelFit& answer = r.answer_fit();
     answer_values(r.answer_model(), answer.made ? answer.x : start_values(r.model, r.constants),
                   r.curves);
@@ -197,7 +243,8 @@ Analysis analyse(const AnalysisInput& in, const AnalysisHooks& hooks,
 }
 
 Analysis analyse_free_only(const AnalysisInput& in, bool as_run, const AnalysisContext& context) {
-    Analysis r = problem_of(in);
+    std::vector<std::string> left_out;
+    Analysis r = problem_of(chosen_points(in, left_out), std::move(left_out));
     if (as_run) r.model = r.experiment_model;
     // A mechanism's evaluations take the threads (model/model.h), so its search runs on one.
     const bool mechanism = r.model.law.form == LawForm::MECHANISM;

@@ -38,6 +38,9 @@ struct AnalysisInput {
     PointChoices points;            // --window, --first, --exclude, --max-signal
     // A mechanism (--mechanism): the experiment's model, in the law's place.
     std::shared_ptr<const Mechanism> mechanism;
+    // Hold the calibration and the measured blank as exact (--calibration-exact): the answer's
+    // intervals are then the fit's alone, and say so.
+    bool calibration_exact = false;
 };
 
 // The program's own parts, passed down: the fit program's fit made again by its engine (none:

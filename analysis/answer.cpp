@@ -104,6 +104,29 @@ Answer make_answer(AnswerFit kind, const Model& m, const ModelFit& fit, const Co
     return a;
 }
 
+std::vector<double> constant_values(const Answer& a, const Model& m, const std::vector<double>& x) {
+    std::vector<double> values;
+    for (std::size_t g = 0; g < a.groups.size(); ++g) {
+        const std::vector<AnswerConstant>& constants = a.groups[g].constants;
+        const std::vector<int>& law =
+            g < m.law_parameters.size() ? m.law_parameters[g] : std::vector<int>();
+        int km = -1, rate = -1;
+        for (std::size_t j = 0; j < law.size(); ++j) {
+            if (m.law.constants[j].role == ConstantRole::AFFINITY && km < 0) km = law[j];
+            if (m.law.constants[j].role == ConstantRole::MAXIMAL_RATE) rate = law[j];
+        }
+        for (std::size_t k = 0; k < constants.size(); ++k) {
+            double v = std::nan("");
+            if (k < law.size())
+                v = x[law[k]];
+            else if (k == law.size() && km >= 0 && rate >= 0 && m.law.form != LawForm::MECHANISM)
+                v = x[rate] / x[km];  // the specificity, as the fit takes it
+            values.push_back(v);
+        }
+    }
+    return values;
+}
+
 std::string answer_text(const AnswerConstant& c, bool interval) {
     const ConstantResult& r = c.result;
     const std::string unit = c.unit.empty() ? "" : " " + c.unit;
@@ -132,14 +155,14 @@ std::string answer_title(const Answer& a) {
                             : a.fit == AnswerFit::FREE     ? "free fit"
                                                            : "held fit";
     if (!a.made || a.groups.empty()) return "no fit made";
-    if (a.groups.size() > 1)
-        return fit + ", " + std::to_string(a.groups.size()) + " groups";
+    if (a.groups.size() > 1) return fit + ", " + std::to_string(a.groups.size()) + " groups";
     const std::vector<AnswerConstant>& constants = a.groups.front().constants;
     if (constants.empty()) return fit;
     std::string text = answer_text(constants.front(), false);
     // A bound's "(95 %)" takes the fit's name inside it: "Km < 0.054 mM (95 %, free fit)".
     const std::string level = " (95 %)";
-    if (text.size() > level.size() && text.compare(text.size() - level.size(), level.size(), level) == 0)
+    if (text.size() > level.size() &&
+        text.compare(text.size() - level.size(), level.size(), level) == 0)
         return text.substr(0, text.size() - 1) + ", " + fit + ")";
     return text + " (" + fit + ")";
 }

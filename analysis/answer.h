@@ -42,6 +42,10 @@ struct Answer {
     bool made = false;                // false where no fit could be made (too few points)
     std::vector<AnswerGroup> groups;  // one, unnamed, without groups
     int starts_run = 0, starts_at_best = 0;
+    // What the intervals include of the conversion of signals to concentrations (a
+    // calibration, a blank), or that it is taken as exact; empty where there was none
+    // (analysis/conversion_uncertainty.h).
+    std::string conversion;
 };
 
 // The units of the constants: a concentration, a time.
@@ -56,6 +60,12 @@ std::string constant_unit(ConstantRole role, bool kcat, const ConstantUnits& uni
 // The answer of `fit` on `model`: its groups' law constants and specificities.
 Answer make_answer(AnswerFit kind, const Model& model, const ModelFit& fit,
                    const ConstantUnits& units);
+
+// The answer's constants at x of `model`, in the answer's order, group by group: the law's
+// constants, then the specificity where the answer has it; NaN for the others (a mechanism's
+// derived constants).
+std::vector<double> constant_values(const Answer& answer, const Model& model,
+                                    const std::vector<double>& x);
 
 // A mechanism's derived constants, each group's, after its fitted ones (their units unknown).
 struct DerivedResult;

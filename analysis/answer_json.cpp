@@ -20,12 +20,14 @@ json constant_json(const ConstantResult& c) {
     json bound = nullptr;
     if (c.estimate == Estimate::BELOW) bound = c.high;
     if (c.estimate == Estimate::ABOVE) bound = c.low;
-    return {{"value", c.value},
-            {"standard_error", c.standard_error},
-            {"ci95", json::array({c.low, c.high})},
-            {"estimate", estimate_name(c.estimate)},
-            {"bound", bound},
-            {"interval", c.linear_interval ? "linear" : "profile"}};
+    json j = {{"value", c.value},
+              {"standard_error", c.standard_error},
+              {"ci95", json::array({c.low, c.high})},
+              {"estimate", estimate_name(c.estimate)},
+              {"bound", bound},
+              {"interval", c.linear_interval ? "linear" : "profile"}};
+    if (!c.includes.empty()) j["includes"] = c.includes;
+    return j;
 }
 
 json answer_json(const Answer& a) {
@@ -33,6 +35,7 @@ json answer_json(const Answer& a) {
     j["fit"] = answer_fit_name(a.fit);
     j["made"] = a.made;
     j["starts"] = {{"run", a.starts_run}, {"reached_best", a.starts_at_best}};
+    if (!a.conversion.empty()) j["conversion"] = a.conversion;
     const bool grouped = a.groups.size() > 1;
     j["constants"] = grouped || a.groups.empty() ? json::object() : constants_json(a.groups[0]);
     if (grouped) {

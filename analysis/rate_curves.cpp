@@ -55,11 +55,18 @@ std::vector<RateCurve> rate_curves(const std::vector<MeasuredCurve>& curves,
                                           "label column every curve has");
         }
         const bool product = record != nullptr && record->measured == formats::Measured::PRODUCT;
+        // The signal's factor is per unit of the source's concentration, which the file's may
+        // not be; a calibration's square term counts too.
+        const bool units = experiment != nullptr && record != nullptr &&
+                           experiment->concentration.known() &&
+                           record->source_concentration.known();
+        const double to_source =
+            units ? experiment->concentration.factor / record->source_concentration.factor : 1.0;
         for (std::size_t i = 0; i < m.value.size(); ++i) {
             const double measured =
                 product ? record->stoichiometry * (m.s0 - m.value[i]) : m.value[i];
             c.signal.push_back(record != nullptr && record->signal
-                                   ? record->signal->blank + record->signal->factor * measured
+                                   ? record->signal->signal(measured * to_source)
                                    : measured);
             if (!std::isfinite(m.value[i]) || !std::isfinite(m.time[i]))
                 c.left_out[i] = "no number";

@@ -64,6 +64,10 @@ struct RatesAnalysis {
     std::vector<int> ranking;
     DesignVerdict design;
     std::vector<std::string> warnings;
+    // What the answer's intervals include of the conversion to concentrations (a calibration,
+    // a blank), or that it is taken as exact; empty where there was none
+    // (analysis/rates_conversion.h).
+    std::string conversion;
 
     const SecondaryFit& answer(int group) const { return groups[group].laws.front(); }
 };

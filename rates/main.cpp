@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "analysis/rate_curves.h"
+#include "analysis/rates_conversion.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
 #include "problem/parameter_file.h"
@@ -179,9 +180,9 @@ int main(int argc, char** argv) {
     report.by = options.by;
     report.window = window_words(options);
     report.all_panels = options.all_panels;
+    std::optional<ExperimentDescription> experiment;
     try {
-        const std::optional<ExperimentDescription> experiment =
-            experiment_beside(options.parameter_file);
+        experiment = experiment_beside(options.parameter_file);
         if (!experiment && !options.by.empty())
             return fail(2, "--by needs the experiment's description " +
                                std::string(EXPERIMENT_FILE) +
@@ -205,6 +206,9 @@ int main(int argc, char** argv) {
     RatesChoices choices = options.choices;
     choices.threads = worker_count();
     report.analysis = analyse_rates(report.curves, choices, report.conc_unit);
+    if (experiment)
+        carry_rates_conversion(report.analysis, report.curves, *experiment,
+                               options.calibration_exact);
 
     const std::string& prefix = options.prefix;
     PendingFiles files;

@@ -96,6 +96,7 @@ json answer_constants(const RatesReport& report, const SecondaryFit& mm) {
 json answer_json(const RatesReport& report) {
     const RatesAnalysis& a = report.analysis;
     json answer = {{"fit", "free"}, {"constants", json::object()}};
+    if (!a.conversion.empty()) answer["conversion"] = a.conversion;
     if (report.by.empty()) {
         if (!a.groups.empty()) answer["constants"] = answer_constants(report, a.answer(0));
         return answer;
@@ -150,12 +151,14 @@ json constant_json(const ConstantResult& c, const std::string& unit) {
     if (c.estimate == Estimate::BELOW) bound = number(c.high);
     if (c.estimate == Estimate::ABOVE) bound = number(c.low);
     const bool value = c.estimate == Estimate::VALUE;
-    return {{"value", number(c.value)},
-            {"standard_error", value ? number(c.standard_error) : json(nullptr)},
-            {"ci95", json::array({number(c.low), number(c.high)})},
-            {"estimate", estimate_name(c.estimate)},
-            {"bound", bound},
-            {"unit", text(unit)}};
+    json j = {{"value", number(c.value)},
+              {"standard_error", value ? number(c.standard_error) : json(nullptr)},
+              {"ci95", json::array({number(c.low), number(c.high)})},
+              {"estimate", estimate_name(c.estimate)},
+              {"bound", bound},
+              {"unit", text(unit)}};
+    if (!c.includes.empty()) j["includes"] = c.includes;
+    return j;
 }
 
 json rates_json(const RatesReport& report) {

@@ -74,11 +74,13 @@ RatesOptions read_rates_options(int argc, char** argv) {
     line.value("method");
     line.value("weights");
     line.flag("all-panels");
+    line.flag("calibration-exact");
     RatesOptions o;
     if (!line.parse(argc, argv, o.error)) return o;
     o.help = line.given("help");
     o.version = line.given("version");
     o.all_panels = line.given("all-panels");
+    o.calibration_exact = line.given("calibration-exact");
     o.parameter_file = line.value_of("file");
     o.prefix = line.value_of("output", o.prefix);
     o.time_unit = line.value_of("time-unit");
@@ -110,6 +112,8 @@ void print_rates_usage(const char* program, std::ostream& out) {
         "  --exclude C:P        leave out points P (3,5-7) of curve C; curves separated by ';'",
         "  --max-signal X       leave out reads at or above X, the detector's ceiling",
         "  --all-panels         a panel per curve in PREFIX.curves.* however many (slower)",
+        "  --calibration-exact  take the calibration from standards and the measured blank as",
+        "                       exact: the intervals leave out their uncertainty",
         "  -h, --help           this text",
         "  --version            the version and the commit it was built from",
         "",

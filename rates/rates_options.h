@@ -12,6 +12,7 @@
 struct RatesOptions {
     std::string error;  // a reason to stop with exit status 2
     bool help = false, version = false, all_panels = false;
+    bool calibration_exact = false;  // the calibration and the blank held exact
     std::string parameter_file;
     std::string prefix = "rates";
     std::string time_unit, conc_unit;

@@ -138,6 +138,7 @@ void print_rates_summary(const RatesReport& r, const std::string& prefix, std::o
             out << "  ... and " << a.groups.size() - GROUPS_LISTED << " more groups in " << prefix
                 << ".json" << std::endl;
     }
+    if (!a.conversion.empty()) out << "  " << a.conversion << std::endl;
     out << std::endl;
     print_ranking(r, out);
     out << std::endl;

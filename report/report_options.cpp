@@ -45,6 +45,7 @@ ReportOptions read_report_options(int argc, char** argv) {
     line.flag("baseline");
     line.flag("dead-time");
     line.flag("fit-factor");
+    line.flag("calibration-exact");
     line.value("by");
     line.value("mechanism");
     add_point_options(line);
@@ -64,6 +65,7 @@ ReportOptions read_report_options(int argc, char** argv) {
     options.baseline = line.given("baseline");
     options.dead_time = line.given("dead-time");
     options.fit_factor = line.given("fit-factor");
+    options.calibration_exact = line.given("calibration-exact");
     options.by = line.value_of("by");
     options.mechanism = line.value_of("mechanism");
     if (line.given("mechanism") && options.mechanism.empty())
@@ -106,6 +108,8 @@ void print_report_usage(const char* program, std::ostream& out) {
         "  --baseline          fit each curve's offset of the signal too",
         "  --dead-time         fit one shared time from the start to the first read too",
         "  --fit-factor        fit the signal's factor per concentration, shared, too",
+        "  --calibration-exact take the calibration from standards and the measured blank as",
+        "                      exact: the intervals leave out their uncertainty",
         "  --by COLUMN         the law's constants per value of this label column (variant)",
         "  --mechanism M       the experiment's fit by mechanism M: a file, or a shipped one's",
         "                      name (competitive, full_scheme, ...); docs/09-mechanisms.md",

@@ -18,6 +18,7 @@ struct ReportOptions {
     std::string picture = "auto";  // how the curves are drawn: auto, overlay, panels, normalised
     // What the free fit moves besides the law's constants, and the groups of a plate.
     bool fit_s0 = false, baseline = false, dead_time = false, fit_factor = false;
+    bool calibration_exact = false;  // the calibration and the blank held exact
     std::string by;         // a label column of the experiment's description: constants per group
     PointChoices points;    // --window, --first, --exclude, --max-signal
     std::string mechanism;  // --mechanism: a mechanism file, or a shipped one's name

@@ -73,6 +73,7 @@ bool read_report_problem(const ReportOptions& options, const std::string& progra
     in.curves = measured_curves(*p.read.plots, p.read.reading.plot_names);
     in.plot_lines = static_cast<int>(p.read.reading.plot_names.size());
     in.points = options.points;
+    in.calibration_exact = options.calibration_exact;
     if (!read_experiment_beside(options, in, error)) return false;
     if (options.mechanism.empty()) return true;
     const std::string path = mechanism_path(options.mechanism, program);

@@ -220,6 +220,7 @@ void print_answer(const Analysis& r) {
     if (grouped && !intervals)
         std::cout << "  (the 95 % intervals of every group: PREFIX.json and PREFIX.constants.tsv)"
                   << std::endl;
+    if (!a.conversion.empty()) std::cout << "  " << a.conversion << std::endl;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 // k counts every constant fitted, those the fit carried to a bound or a limit too.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -46,6 +47,10 @@ struct ConstantResult {
     double low, high;       // the 95 % interval's ends, NaN for a side not bounded
     ProfileInterval interval;
     bool linear_interval = false;  // c +- t se, not a profile
+    // What the interval holds: "fit", and "calibration", "blank" where the conversion's
+    // uncertainty was carried in (analysis/conversion_uncertainty.h); empty where the curves
+    // had no conversion to carry.
+    std::vector<std::string> includes;
 };
 
 struct ModelFit {

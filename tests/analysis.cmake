@@ -14,3 +14,8 @@ add_test(NAME run.free-fit-minimum
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/analysis/check_free_fit_minimum.py
                  $<TARGET_FILE_DIR:velkor-report>)
 set_tests_properties(run.free-fit-minimum PROPERTIES TIMEOUT 120)
+
+# The conversion's uncertainty (a calibration, a blank) carried into the constants: closed forms
+# and a refit on curves shifted by hand.
+velkor_test(conversion_uncertainty_test SOURCES analysis/conversion_uncertainty_test.cpp
+            LIBS analysis)

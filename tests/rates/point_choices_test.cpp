@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/rate_curves.h"
+#include "experiment/experiment_description.h"
 #include "formats/dataset.h"
 
 namespace {
@@ -80,6 +81,36 @@ TEST(PointChoices, EachChoiceLeavesOutItsPoints) {
     EXPECT_THROW(
         choose_points(curves, {std::nullopt, std::nullopt, {{"A1.txt", {{2, 5}}}}, std::nullopt}),
         formats::InputError);
+}
+
+// What the detector read, recovered from a product's curve file (S0 - P in uM) whose source
+// was read in mM through a quadratic calibration: blank + b P + q P^2 with P in mM, so that
+// --max-signal compares the detector's own numbers.
+TEST(PointChoices, TheSignalIsTheDetectorsInTheSourcesUnit) {
+    ExperimentDescription d;
+    d.concentration = *formats::concentration_unit("uM");
+    CurveRecord r;
+    r.file = "A1.txt";
+    r.source_concentration = *formats::concentration_unit("mM");
+    r.measured = formats::Measured::PRODUCT;
+    r.signal = SignalRecord{18.0, 0.05, -30.0, std::nullopt};  // per mM
+    d.curves.push_back(r);
+    d.index_curves();
+    MeasuredCurve m;
+    m.file = "A1.txt";
+    m.s0 = 100.0;
+    m.time = {0.0, 1.0, 2.0};
+    m.value = {100.0, 80.0, 40.0};  // P = 0, 20 and 60 uM
+    m.compared = {true, true, true};
+    const std::vector<RateCurve> c = rate_curves({m}, &d, "");
+    const double p[] = {0.0, 0.02, 0.06};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(c[0].signal[i], 0.05 + 18.0 * p[i] - 30.0 * p[i] * p[i], 1e-12) << i;
+    PointChoices ceiling;
+    ceiling.max_signal = 1.0;  // 0.05 + 1.08 - 0.108 = 1.022 at P = 60 uM
+    std::vector<RateCurve> chosen = c;
+    choose_points(chosen, ceiling);
+    EXPECT_EQ(used(chosen[0]), (std::vector<int>{0, 1}));
 }
 
 }  // namespace
