@@ -11,6 +11,7 @@
 
 #include "formats/curve_selection.h"
 #include "formats/dataset.h"
+#include "formats/plate_layout.h"
 #include "formats/plate_wells.h"
 #include "formats/table_reader.h"
 #include "formats/text_encoding.h"
@@ -398,6 +399,57 @@ TEST(Boundaries, TheImportsFirstSampleFactorAndPointsPerCurve) {
             EXPECT_EQ(error, "");
         else
             EXPECT_EQ(error, "t.csv: curve 'A1' has 1025 points: a curve file holds at most 1024");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A layout grid "S0 (uM)" of `columns` plate columns and `rows` rows, the last well 7 uM.
+std::string layout_grid(int columns, int rows) {
+    std::string text = "S0 (uM)";
+    for (int c = 1; c <= columns; ++c)
+        text += "," + std::to_string(c);
+    text += "\n";
+    for (int r = 0; r < rows; ++r) {
+        text += r < 26 ? std::string(1, static_cast<char>('A' + r))
+                       : "A" + std::string(1, static_cast<char>('A' + r - 26));
+        text += std::string(static_cast<std::size_t>(columns - 1), ',') +
+                (r == rows - 1 ? ",7\n" : ",\n");
+    }
+    return text;
+}
+
+TEST(Boundaries, LayoutGridsFromThreeToFortyEightColumnsAndUpTo32Rows) {
+    struct Row {
+        int columns, rows;
+        std::string last;   // the well of the one entry
+        std::string error;  // or the refusal
+    };
+    const std::vector<Row> table = {
+        {3, 1, "A3", ""},
+        {2, 1, "", "map.csv:1: no column 'well'"},
+        {48, 32, "AF48", ""},
+        {49, 1, "", "map.csv:1: no column 'well'"},
+        // Row AG is no plate's: the grid ends at AF, and its one value is not read.
+        {3, 33, "", "plate grids ('S0 (uM)') but no well holds a value"},
+    };
+    for (const Row& r : table) {
+        const std::string text = layout_grid(r.columns, r.rows);
+        const std::string error =
+            message_of([&] { formats::read_plate_layout(text, "map.csv", std::nullopt); });
+        const std::string what = std::to_string(r.columns) + " x " + std::to_string(r.rows);
+        if (!r.error.empty()) {
+            EXPECT_NE(error.find(r.error), std::string::npos) << what << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << what;
+        const formats::PlateLayout layout =
+            formats::read_plate_layout(text, "map.csv", std::nullopt);
+        ASSERT_EQ(layout.entries.size(), 1u) << what;
+        EXPECT_EQ(layout.entries[0].well, r.last) << what;
+        EXPECT_EQ(*layout.entries[0].s0, 7.0) << what;
     }
 }
 
