@@ -202,6 +202,34 @@ std::vector<InputCase> cases() {
                    {{"big.txt",
                      POINTS + 2,
                      {"This data line comes after the " + std::to_string(POINTS + 1) + "th"}}}});
+    // Lines listed up to ten, the rest counted; a time off the grid by half the tolerance, and
+    // by twice it (1e-6 steps).
+    for (const int zeros : {10, 11}) {
+        std::string curve = "1\n0 1\n";
+        std::string lines;
+        for (int i = 0; i < zeros; ++i) {
+            curve += std::to_string(5 * (i + 1)) + " 0\n";
+            if (i < 10)
+                lines += (i == 0                  ? ""
+                          : i == 9 && zeros == 10 ? " and "
+                                                  : ", ") +
+                         std::to_string(i + 3);
+        }
+        curve += "100 0.5\n";
+        if (zeros > 10) lines += " and 1 more";
+        all.push_back(
+            {zeros > 10 ? "eleven points not compared" : "ten points not compared",
+             {{"params.txt", params_for({"c.txt"})}, {"c.txt", curve}},
+             {{"c.txt", 3, {std::to_string(zeros) + " points", "lines " + lines + "."}}}});
+    }
+    all.push_back(
+        {"a time off the grid by half the tolerance",
+         {{"params.txt", params_for({"c.txt"})}, {"c.txt", "1\n0 1\n0.050000005 0.99\n0.5 0.9\n"}},
+         {}});
+    all.push_back(
+        {"a time off the grid by twice the tolerance",
+         {{"params.txt", params_for({"c.txt"})}, {"c.txt", "1\n0 1\n0.05000002 0.99\n0.5 0.9\n"}},
+         {{"c.txt", 3, {"Time 0.05000002 of point 1 is not a whole number"}}}});
     for (const int curves : {PLOTS, PLOTS + 1}) {
         std::vector<std::string> names;
         std::vector<File> files;

@@ -185,8 +185,9 @@ TEST(EnzymeMLReader, IgnoresJsonLdUnknownKeysAndNullsButNotBadValues) {
                std::string(static_cast<std::size_t>(depth), ']');
     };
     EXPECT_NO_THROW(formats::parse_enzymeml(nested(formats::MAX_JSON_DEPTH), "d"));
-    EXPECT_NE(message_of([&] { formats::parse_enzymeml(nested(formats::MAX_JSON_DEPTH + 1), "d"); })
-                  .find("nested deeper than 64 levels"),
+    EXPECT_NE(message_of([&] {
+                  formats::parse_enzymeml(nested(formats::MAX_JSON_DEPTH + 1), "d");
+              }).find("nested deeper than 64 levels"),
               std::string::npos);
 }
 
