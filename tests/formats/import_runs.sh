@@ -104,6 +104,27 @@ sys.exit(0 if equations.get(("assignment", "p1")) == "2 * (S0 - s1)" and
          "s1" in equations.get(("ode", "s1"), "") and simulated == {"p1"} else 1)
 PY
 
+# Without the enzyme's concentration the maximal rate is Vmax, per concentration and time,
+# and Vmax / Km per time.
+python3 - "$root/examples/enzymeml/enzymeml-v2-example.json" >no-enzyme.json <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+for m in doc["measurements"]:
+    m["species_data"] = [d for d in m["species_data"] if d["species_id"] != "e1"]
+json.dump(doc, sys.stdout)
+PY
+"$bin/velkor-import" no-enzyme.json --species s1 -o no-enzyme >no-enzyme.out 2>&1 &&
+    (cd no-enzyme && "$bin/velkor-report" -f params.txt --enzymeml ../no-enzyme.json \
+        >>../no-enzyme.out 2>&1) ||
+    fail "no enzyme: $(tail -n 2 no-enzyme.out)"
+python3 - no-enzyme/report.enzymeml.json <<'PY' || fail "no enzyme: the units of Vmax and Vmax / Km"
+import json, sys
+params = {p["id"]: p for p in json.load(open(sys.argv[1]))["parameters"]}
+exponents = lambda p: {u["kind"]: u["exponent"] for u in p["unit"]["base_units"]}
+sys.exit(0 if exponents(params["Vmax"]) == {"mole": 1, "litre": -1, "second": -1} and
+         exponents(params["Vmax_Km"]) == {"second": -1} else 1)
+PY
+
 # Another document than the one imported is refused: one line, status 2, nothing written.
 sed 's/"S0 10 uM"/"S0 10 µM"/' "$root/examples/enzymeml/enzymeml-v2-example.json" >other.json
 (cd enzymeml && "$bin/velkor-report" -f params.txt -o other --enzymeml ../other.json >other.out 2>other.err)
