@@ -273,3 +273,27 @@ TEST(Sources, SeveralPlatesIntoOneFolder) {
     // Two sources of one name are one plate twice.
     EXPECT_THROW(run_import({sources[0], {"c/p1.csv", p1}}, {}, options), formats::InputError);
 }
+
+// The parts of a source not read, in the summary: named by their file where there are two
+// sources or more, by their lines alone from one.
+TEST(Sources, PartsNotReadNamedByTheirFileFromTwoSources) {
+    // SoftMax Pro plate format: rows A and B of columns 1 and 2, then a reduced grid.
+    const std::string plate =
+        "##BLOCKS= 1\r\n"
+        "Plate:\tP\t1,1\tPlateFormat\tKinetic\tAbsorbance\tRaw\tFALSE\t2\t20\t20\t\t\t\t1\t340\t1\t"
+        "2\t4\t\r\n"
+        "Time(hh:mm:ss)\tTemperature(C)\t1\t2\t\t\r\n"
+        "0:00\t37.0\t0.50\t0.40\t\t\r\n\t\t0.30\t0.20\t\t\r\n\t\t\r\n"
+        "0:20\t37.1\t0.45\t0.36\t\t\r\n\t\t0.27\t0.18\t\t\r\n\t\t\r\n"
+        "\t\t1\t2\t\r\n\t\t3\t4\t\r\n\t\t\r\n~End\r\n";
+    ImportOptions options;
+    options.build.time_unit = formats::time_unit("s");
+    options.table.conc_unit = formats::concentration_unit("mM");
+    const std::string region = ": lines 10\u201311: the reduced-data grid of plate 'P'";
+    const ImportResult two = run_import({{"a/p1.txt", plate}, {"b/p2.txt", plate}}, {}, options);
+    EXPECT_NE(two.summary.find("\n  a/p1.txt" + region), std::string::npos) << two.summary;
+    EXPECT_NE(two.summary.find("\n  b/p2.txt" + region), std::string::npos) << two.summary;
+    const ImportResult one = run_import({{"a/p1.txt", plate}}, {}, options);
+    EXPECT_NE(one.summary.find("\n  lines 10\u201311: the reduced-data grid"), std::string::npos)
+        << one.summary;
+}
