@@ -13,6 +13,7 @@
 #include "formats/dataset.h"
 #include "formats/plate_layout.h"
 #include "formats/plate_wells.h"
+#include "formats/source_kind.h"
 #include "formats/table_reader.h"
 #include "formats/text_encoding.h"
 #include "formats/units.h"
@@ -450,6 +451,41 @@ TEST(Boundaries, LayoutGridsFromThreeToFortyEightColumnsAndUpTo32Rows) {
         ASSERT_EQ(layout.entries.size(), 1u) << what;
         EXPECT_EQ(layout.entries[0].well, r.last) << what;
         EXPECT_EQ(*layout.entries[0].s0, 7.0) << what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A text of 200 bytes may hold 1 % of control characters and one more (3); 4 are no text. A
+// form feed is no control here, DEL is one, and a NUL is never text.
+TEST(Boundaries, ATextHoldsAtMostOnePercentOfControlsAndOne) {
+    const auto text_with = [](const std::string& controls) {
+        std::string text(200 - controls.size(), 'x');
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            text[10 * (i + 1)] = '\n', text.insert(10 * (i + 1) + 1, 1, controls[i]);
+        return text.substr(0, 200);
+    };
+    struct Row {
+        const char* why;
+        std::string controls;
+        std::string error;
+    };
+    const std::vector<Row> table = {
+        {"three", "\x01\x02\x1B", ""},
+        {"four", "\x01\x02\x1B\x7F", "t.txt: not text (4 control characters)"},
+        {"form feeds", "\f\f\f\f\f", ""},
+        {"a NUL", std::string(1, '\0'), "t.txt: not text (it holds NUL bytes)"},
+    };
+    for (const Row& r : table) {
+        const std::string text = text_with(r.controls);
+        ASSERT_EQ(text.size(), 200u) << r.why;
+        const std::string error = message_of([&] { formats::sniff_source(text, "t.txt"); });
+        if (r.error.empty())
+            EXPECT_EQ(error, "") << r.why;
+        else
+            EXPECT_EQ(error.rfind(r.error, 0), 0u) << r.why << ": " << error;
     }
 }
 
