@@ -290,6 +290,16 @@ TEST(Boundaries, PlateWellsAndExportGridsUpToA1536WellPlate) {
         EXPECT_EQ(set.curves.back().well, g.last) << g.why;
         EXPECT_EQ(set.curves.back().points.size(), 2u) << g.why;
     }
+    // The export is told by its first line among the first 20: after 19 blank lines, not 20.
+    const std::string export_text = plate_format({"1", "2"}, 1, 0);
+    EXPECT_EQ(formats::read_table(std::string(19, '\n') + export_text, "p.txt", options).format,
+              "SoftMax Pro text export");
+    EXPECT_NE(message_of([&] {
+                  const formats::Dataset set =
+                      formats::read_table(std::string(20, '\n') + export_text, "p.txt", options);
+                  if (set.format == "SoftMax Pro text export") throw formats::InputError("told");
+              }),
+              "told");
 }
 
 }  // namespace
