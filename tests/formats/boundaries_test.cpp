@@ -62,6 +62,7 @@ TEST(Boundaries, TextDecoderAtEachEdgeOfItsRanges) {
         {"9F: Windows-1252", "x\x9F", "x\xC5\xB8", windows},
         {"80: Windows-1252", "x\x80", "x\xE2\x82\xAC", windows},
         {"A0 alone: Latin-1", "x\xA0", "x\xC2\xA0", latin},
+        {"9F A0: A0 is Latin-1's in Windows-1252 too", "\x9F\xA0", "\xC5\xB8\xC2\xA0", windows},
         {"7F A0: Latin-1", "\x7F\xA0", "\x7F\xC2\xA0", latin},
         // UTF-16 without a mark: NUL on one side of at least 90 % of the pairs, at most 5 % on
         // the other; 20 pairs allow 2 without their NUL and 1 NUL on the wrong side.
