@@ -125,9 +125,9 @@ sys.exit(0 if exponents(params["Vmax"]) == {"mole": 1, "litre": -1, "second": -1
          exponents(params["Vmax_Km"]) == {"second": -1} else 1)
 PY
 
-# Each measurement's samples moved by a time of its own (0.5, 2, 3.5 ... min), S0 from the first: the
-# curves are shifted each by its own time, and the courses written back start where each
-# measurement's samples start.
+# Each measurement's samples moved by a time of its own (0.5, 2, 3.5 ... min), S0 from the
+# first: each curve is shifted by its own first time, and the courses written back start and
+# end where each measurement's samples do.
 python3 - "$root/examples/enzymeml/enzymeml-v2-example.json" >shifted.json <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1]))
