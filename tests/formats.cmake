@@ -3,6 +3,7 @@
 velkor_test(formats_test SOURCES formats/enzymeml_test.cpp formats/table_test.cpp
                                  formats/import_test.cpp formats/lab_files_test.cpp
                                  formats/plate_test.cpp formats/import_sources_test.cpp
+                                 formats/boundaries_test.cpp
                          LIBS import_core)
 target_compile_definitions(formats_test PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Lab files in the layouts plate readers, spreadsheets and EnzymeML writers use, made by

@@ -293,6 +293,28 @@ TEST(ReportFigureAxes, TicsAreRoundAndStepDownWhenTooLarge) {
     EXPECT_EQ(residual_axis(0.0, 2.5), "    set yrange [-1:1]\n    set ytics autofreq\n");
 }
 
+// A range with either end beyond what gnuplot draws (1e300), or no number, or upside down,
+// gets the plain axis; ends at the limit are drawn. (A value axis starts at 0 or below.)
+TEST(ReportFigureAxes, EitherEndUndrawableGivesThePlainAxis) {
+    const std::string plain_value = "    set yrange [0:1]\n    set ytics autofreq\n";
+    const std::string plain_time = "    set xrange [0:1]\n    set xtics autofreq\n";
+    struct Range {
+        double low, high;
+        bool plain_value, plain_time;
+    };
+    const double past = 1.0001e300, nan = std::nan("");
+    const std::vector<Range> table = {
+        {1.0, 2.0, false, false}, {-1e300, 1e300, false, false}, {1.0, past, true, true},
+        {-past, 1.0, true, true}, {-past, past, true, true},     {nan, 1.0, true, true},
+        {1.0, nan, true, true},   {2.0, 1.0, false, true},       {-2.0, -3.0, true, true},
+    };
+    for (const Range& r : table) {
+        const std::string what = std::to_string(r.low) + " to " + std::to_string(r.high);
+        EXPECT_EQ(value_axis(r.low, r.high, 5) == plain_value, r.plain_value) << what;
+        EXPECT_EQ(time_axis(r.low, r.high, 5) == plain_time, r.plain_time) << what;
+    }
+}
+
 // The blocks hold the report's numbers as drawn: over the initial concentration in the
 // normalised picture, only times above 0 on its log axis.
 TEST_F(ReportFigureTest, DataBlocksHoldTheReportsValuesAsDrawn) {

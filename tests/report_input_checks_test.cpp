@@ -186,6 +186,69 @@ std::vector<InputCase> cases() {
                     {"c.txt", "1\n0 1\n5 0.8 " + std::string(2 << 20, 'x') + "\n10 0.6\n"}},
                    {{"c.txt", 3, {"longer than 1048576 characters"}}}});
 
+    // Each limit of the readers, at the limit and one past it.
+    const std::string keep = "5 0.8 " + std::string(input_checks::LINE_KEEP - 6, 'x');
+    all.push_back({"a line of exactly the characters kept",
+                   {{"params.txt", params_for({"c.txt"})}, {"c.txt", "1\n0 1\n" + keep + "\n"}},
+                   {}});
+    all.push_back({"a line one character longer",
+                   {{"params.txt", params_for({"c.txt"})}, {"c.txt", "1\n0 1\n" + keep + "x\n"}},
+                   {{"c.txt", 3, {"longer than 1048576 characters"}}}});
+    all.push_back({"a curve of as many points as it holds",
+                   {{"params.txt", params_for({"big.txt"})}, {"big.txt", full_curve(0, 0)}},
+                   {}});
+    all.push_back({"one data line past the last slot",
+                   {{"params.txt", params_for({"big.txt"})}, {"big.txt", full_curve(0, 1)}},
+                   {{"big.txt",
+                     POINTS + 2,
+                     {"This data line comes after the " + std::to_string(POINTS + 1) + "th"}}}});
+    // Lines listed up to ten, the rest counted; a time off the grid by half the tolerance, and
+    // by twice it (1e-6 steps).
+    for (const int zeros : {10, 11}) {
+        std::string curve = "1\n0 1\n";
+        std::string lines;
+        for (int i = 0; i < zeros; ++i) {
+            curve += std::to_string(5 * (i + 1)) + " 0\n";
+            if (i < 10)
+                lines += (i == 0                  ? ""
+                          : i == 9 && zeros == 10 ? " and "
+                                                  : ", ") +
+                         std::to_string(i + 3);
+        }
+        curve += "100 0.5\n";
+        if (zeros > 10) lines += " and 1 more";
+        all.push_back(
+            {zeros > 10 ? "eleven points not compared" : "ten points not compared",
+             {{"params.txt", params_for({"c.txt"})}, {"c.txt", curve}},
+             {{"c.txt", 3, {std::to_string(zeros) + " points", "lines " + lines + "."}}}});
+    }
+    all.push_back(
+        {"a time off the grid by half the tolerance",
+         {{"params.txt", params_for({"c.txt"})}, {"c.txt", "1\n0 1\n0.050000005 0.99\n0.5 0.9\n"}},
+         {}});
+    all.push_back(
+        {"a time off the grid by twice the tolerance",
+         {{"params.txt", params_for({"c.txt"})}, {"c.txt", "1\n0 1\n0.05000002 0.99\n0.5 0.9\n"}},
+         {{"c.txt", 3, {"Time 0.05000002 of point 1 is not a whole number"}}}});
+    for (const int curves : {PLOTS, PLOTS + 1}) {
+        std::vector<std::string> names;
+        std::vector<File> files;
+        for (int c = 0; c < curves; ++c) {
+            names.push_back("c" + std::to_string(c) + ".txt");
+            files.push_back({names.back(), CLEAN_CURVE});
+        }
+        files.insert(files.begin(), {"params.txt", params_for(names)});
+        std::vector<Expected> said;
+        if (curves > PLOTS)
+            said.push_back({"params.txt",
+                            2 + curves,
+                            {"is plot line " + std::to_string(curves),
+                             "only the first " + std::to_string(PLOTS) + " curves are read"}});
+        all.push_back(
+            {curves > PLOTS ? "one curve more than are read" : "as many curves as are read", files,
+             said});
+    }
+
     all.push_back(
         {"const lines the reader misreads",
          {{"params.txt",
@@ -381,6 +444,59 @@ TEST(FileWarningsTest, KeepsTwentyLineWarningsAndCountsTheRest) {
     EXPECT_EQ(out[20].message,
               "... and 10 more warnings about single lines of this file, not shown: the first "
               "20 are above. Fix those and check again.");
+}
+
+// The caps at their limits and one past: SAME_KIND_SHOWN lines of one trouble, and
+// LINE_WARNINGS_PER_FILE in all, each then one more.
+TEST(FileWarningsTest, EachCapAtItsLimitAndOnePast) {
+    static const std::vector<std::string> NAMES = [] {
+        std::vector<std::string> n;
+        for (int k = 0; k < 30; ++k)
+            n.push_back("t" + std::to_string(k));
+        return n;
+    }();
+    struct Row {
+        int troubles, lines_each;
+        std::size_t shown;
+        std::string last;  // the closing warning, "" for none
+        int last_line;
+    };
+    const int kinds = input_checks::LINE_WARNINGS_PER_FILE;
+    const int same = input_checks::SAME_KIND_SHOWN;
+    const std::vector<Row> table = {
+        {kinds, 1, 20, "", 0},
+        {kinds + 1, 1, 20,
+         "... and 1 more warning about single lines of this file, not shown: the first 20 are "
+         "above. Fix those and check again.",
+         0},
+        {1, same, 3, "", 0},
+        {1, same + 1, 3, "This line has the same trouble as line 1 above.", 4},
+        {1, same + 2, 3,
+         "This line and 1 more of this file, up to line 5, have the same trouble as line 1 "
+         "above.",
+         4},
+    };
+    for (const Row& r : table) {
+        input_checks::FileWarnings warnings("c.txt");
+        int line = 0;
+        for (int k = 0; k < r.troubles; ++k)
+            for (int i = 0; i < r.lines_each; ++i) {
+                ++line;
+                warnings.line(line, NAMES[k].c_str(), "kind", "at " + std::to_string(line));
+            }
+        std::vector<Warning> out;
+        warnings.finish(out);
+        const std::string what =
+            std::to_string(r.troubles) + " x " + std::to_string(r.lines_each) + " lines";
+        ASSERT_EQ(out.size(), r.shown + (r.last.empty() ? 0 : 1)) << what;
+        for (std::size_t k = 0; k < r.shown; ++k)
+            EXPECT_EQ(out[k].message, "at " + std::to_string(k + 1)) << what;
+        if (r.last.empty()) continue;
+        // Sorted by line: the file's own warning (line 0) first, a line's at its place.
+        const Warning& closing = r.last_line == 0 ? out.back() : out[r.shown];
+        EXPECT_EQ(closing.message, r.last) << what;
+        EXPECT_EQ(closing.line, r.last_line) << what;
+    }
 }
 
 }  // namespace

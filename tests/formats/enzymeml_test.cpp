@@ -180,6 +180,16 @@ TEST(EnzymeMLReader, IgnoresJsonLdUnknownKeysAndNullsButNotBadValues) {
                   formats::parse_enzymeml(std::string(100, '[') + std::string(100, ']'), "d");
               }).find("nested deeper than 64 levels"),
               std::string::npos);
+    // At the limit and one past it.
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    EXPECT_NO_THROW(formats::parse_enzymeml(nested(formats::MAX_JSON_DEPTH), "d"));
+    EXPECT_NE(message_of([&] {
+                  formats::parse_enzymeml(nested(formats::MAX_JSON_DEPTH + 1), "d");
+              }).find("nested deeper than 64 levels"),
+              std::string::npos);
 }
 
 namespace {

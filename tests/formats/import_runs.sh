@@ -113,6 +113,60 @@ sys.exit(0 if equations.get(("assignment", "p1")) == "2 * (S0 - s1)" and
          "s1" in equations.get(("ode", "s1"), "") and simulated == {"p1"} else 1)
 PY
 
+# Without the enzyme's concentration the maximal rate is Vmax, per concentration and time,
+# and Vmax / Km per time.
+python3 - "$root/examples/enzymeml/enzymeml-v2-example.json" >no-enzyme.json <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+for m in doc["measurements"]:
+    m["species_data"] = [d for d in m["species_data"] if d["species_id"] != "e1"]
+json.dump(doc, sys.stdout)
+PY
+"$bin/velkor-import" no-enzyme.json --species s1 -o no-enzyme >no-enzyme.out 2>&1 &&
+    (cd no-enzyme && "$bin/velkor-report" -f params.txt --enzymeml ../no-enzyme.json \
+        >>../no-enzyme.out 2>&1) ||
+    fail "no enzyme: $(tail -n 2 no-enzyme.out)"
+python3 - no-enzyme/report.enzymeml.json <<'PY' || fail "no enzyme: the units of Vmax and Vmax / Km"
+import json, sys
+params = {p["id"]: p for p in json.load(open(sys.argv[1]))["parameters"]}
+exponents = lambda p: {u["kind"]: u["exponent"] for u in p["unit"]["base_units"]}
+sys.exit(0 if exponents(params["Vmax"]) == {"mole": 1, "litre": -1, "second": -1} and
+         exponents(params["Vmax_Km"]) == {"second": -1} else 1)
+PY
+
+# Each measurement's samples moved by a time of its own (0.5, 2, 3.5 ... min), S0 from the
+# first: each curve is shifted by its own first time, and the courses written back start and
+# end where each measurement's samples do.
+python3 - "$root/examples/enzymeml/enzymeml-v2-example.json" >shifted.json <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+for k, m in enumerate(doc["measurements"]):
+    for d in m["species_data"]:
+        if d.get("time"):
+            d["time"] = [t + 0.5 + 1.5 * k for t in d["time"]]
+json.dump(doc, sys.stdout)
+PY
+"$bin/velkor-import" shifted.json --species s1 --s0-from first -o shifted >shifted.out 2>&1 &&
+    (cd shifted && "$bin/velkor-report" -f params.txt --enzymeml ../shifted.json \
+        >>../shifted.out 2>&1) ||
+    fail "shifted: $(tail -n 2 shifted.out)"
+python3 - shifted/report.enzymeml.json shifted/experiment.json <<'PY' || fail "shifted: each curve's own time shift"
+import json, sys
+doc, record = json.load(open(sys.argv[1])), json.load(open(sys.argv[2]))
+sampled = {m["id"]: [d for d in m["species_data"] if d["species_id"] == "s1" and
+                     not d.get("is_simulated")] for m in doc["measurements"]}
+drawn = {m["id"]: [d for d in m["species_data"] if d.get("is_simulated")]
+         for m in doc["measurements"]}
+shifts = [c["time_shift"] for c in record["curves"]]
+ok = len(set(shifts)) == len(shifts) == len(doc["measurements"])
+for c in record["curves"]:
+    s, d = sampled[c["measurement_id"]], drawn[c["measurement_id"]]
+    ok &= len(s) == 1 and len(d) == 1 and c["time_shift"] == s[0]["time"][0]
+    ok &= abs(d[0]["time"][0] - s[0]["time"][0]) < 1e-9
+    ok &= abs(d[0]["time"][-1] - s[0]["time"][-1]) < 1e-9
+sys.exit(0 if ok else 1)
+PY
+
 # Another document than the one imported is refused: one line, status 2, nothing written.
 sed 's/"S0 10 uM"/"S0 10 µM"/' "$root/examples/enzymeml/enzymeml-v2-example.json" >other.json
 (cd enzymeml && "$bin/velkor-report" -f params.txt -o other --enzymeml ../other.json >other.out 2>other.err)

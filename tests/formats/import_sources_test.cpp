@@ -93,6 +93,33 @@ TEST(Calibration, TheFormByAICcAndItsCovariance) {
     EXPECT_THROW(fit(standards({10, 10, 10}, {0.2, 0.21, 0.19})), formats::InputError);
 }
 
+// The counts at their limits: 3 wells at 2 concentrations make a line; the quadratic is tried
+// from 5 wells at 3 concentrations, not from 4 wells, nor from 5 at 2 concentrations; a signal
+// exactly at either end of the range converts, and one just past it does not.
+TEST(Calibration, EachCountAtItsLimitAndOneShort) {
+    const auto bent = [](const std::vector<double>& conc) {
+        std::vector<double> s;
+        for (double x : conc)
+            s.push_back(0.04 + 0.018 * x - 3e-5 * x * x);
+        return s;
+    };
+    const Calibration three = fit(standards({0, 0, 50}, {0.05, 0.05, 0.95}));
+    EXPECT_EQ(three.n, 3);
+    EXPECT_NEAR(three.b, 0.018, 1e-15);
+    const std::vector<double> four = {0, 30, 60, 100}, five = {0, 20, 40, 70, 100};
+    EXPECT_FALSE(fit(standards(four, bent(four))).quadratic);
+    EXPECT_TRUE(std::isnan(fit(standards(four, bent(four))).aicc_quadratic));
+    EXPECT_TRUE(fit(standards(five, bent(five))).quadratic);
+    const std::vector<double> two_levels = {0, 0, 0, 100, 100};
+    EXPECT_TRUE(std::isnan(fit(standards(two_levels, bent(two_levels))).aicc_quadratic));
+
+    const Calibration c = fit(standards({0, 50, 100}, {0.05, 0.95, 1.85}));
+    EXPECT_TRUE(c.in_range(c.signal_low));
+    EXPECT_TRUE(c.in_range(c.signal_high));
+    EXPECT_FALSE(c.in_range(std::nextafter(c.signal_low, -1.0)));
+    EXPECT_FALSE(c.in_range(std::nextafter(c.signal_high, 2.0)));
+}
+
 // A curve read as signals: each read converted within the range, the others left out with
 // their reason (or converted when asked), S0 in the standards' unit, the conversion recorded.
 TEST(Calibration, ConvertsACurvesSignals) {
@@ -245,4 +272,28 @@ TEST(Sources, SeveralPlatesIntoOneFolder) {
                  UsageError);
     // Two sources of one name are one plate twice.
     EXPECT_THROW(run_import({sources[0], {"c/p1.csv", p1}}, {}, options), formats::InputError);
+}
+
+// The parts of a source not read, in the summary: named by their file where there are two
+// sources or more, by their lines alone from one.
+TEST(Sources, PartsNotReadNamedByTheirFileFromTwoSources) {
+    // SoftMax Pro plate format: rows A and B of columns 1 and 2, then a reduced grid.
+    const std::string plate =
+        "##BLOCKS= 1\r\n"
+        "Plate:\tP\t1,1\tPlateFormat\tKinetic\tAbsorbance\tRaw\tFALSE\t2\t20\t20\t\t\t\t1\t340\t1\t"
+        "2\t4\t\r\n"
+        "Time(hh:mm:ss)\tTemperature(C)\t1\t2\t\t\r\n"
+        "0:00\t37.0\t0.50\t0.40\t\t\r\n\t\t0.30\t0.20\t\t\r\n\t\t\r\n"
+        "0:20\t37.1\t0.45\t0.36\t\t\r\n\t\t0.27\t0.18\t\t\r\n\t\t\r\n"
+        "\t\t1\t2\t\r\n\t\t3\t4\t\r\n\t\t\r\n~End\r\n";
+    ImportOptions options;
+    options.build.time_unit = formats::time_unit("s");
+    options.table.conc_unit = formats::concentration_unit("mM");
+    const std::string region = ": lines 10\u201311: the reduced-data grid of plate 'P'";
+    const ImportResult two = run_import({{"a/p1.txt", plate}, {"b/p2.txt", plate}}, {}, options);
+    EXPECT_NE(two.summary.find("\n  a/p1.txt" + region), std::string::npos) << two.summary;
+    EXPECT_NE(two.summary.find("\n  b/p2.txt" + region), std::string::npos) << two.summary;
+    const ImportResult one = run_import({{"a/p1.txt", plate}}, {}, options);
+    EXPECT_NE(one.summary.find("\n  lines 10\u201311: the reduced-data grid"), std::string::npos)
+        << one.summary;
 }

@@ -171,6 +171,66 @@ TEST(Workbook, FirstSheetCellsAsShownAndTimesAsClockTimes) {
               "w.xlsx: no sheet 'Nothing'; its sheets: 'Data', 'Notes'");
 }
 
+TEST(Workbook, EscapedCharactersAtEachEdgeOfUtf8sLengths) {
+    // _xHHHH_ is the character U+HHHH, its UTF-8 one, two or three bytes long by its code.
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"a_x007F_", "a\x7F"},
+        {"b_x0080_", "b\xC2\x80"},
+        {"c_x00E9_", "c\xC3\xA9"},
+        {"d_x07FF_", "d\xDF\xBF"},
+        {"e_x0800_", "e\xE0\xA0\x80"},
+        {"f_x20AC_", "f\xE2\x82\xAC"},
+        {"g_x005F_x0041_", "g_x0041_"},  // an escaped underscore keeps what follows as written
+        {"_x0041_h", "Ah"},              // at the start, and ending one short of the end
+        {"i_x0041", "i_x0041"},          // cut off: as written
+        {"j_x00G1_", "j_x00G1_"},        // no hexadecimal number: as written
+    };
+    std::string header = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Time</t></is></c>";
+    std::string values = "<row r=\"2\"><c r=\"A2\"><v>0</v></c>";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string column(1, static_cast<char>('B' + i));
+        header +=
+            "<c r=\"" + column + "1\" t=\"inlineStr\"><is><t>" + table[i].first + "</t></is></c>";
+        values += "<c r=\"" + column + "2\"><v>1</v></c>";
+    }
+    const formats::Table t = formats::read_workbook_table(
+        workbook_of(header + "</row>" + values + "</row>"), "w.xlsx", {});
+    ASSERT_EQ(t.header.size(), table.size() + 1);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(t.header[i + 1], table[i].second) << table[i].first;
+}
+
+// A sheet's last column (XFD) and row (1048576), and the last day a date shows (9999-12-31):
+// each read, and one past it refused or shown as the number it is.
+TEST(Workbook, TheSheetsLastColumnRowAndDay) {
+    const auto error_of = [](const std::string& rows) {
+        return message_of(
+            [&] { formats::read_workbook_sheets(workbook_of(rows), "w.xlsx", "", false); });
+    };
+    const std::string refused = "expected a cell reference after the one before";
+    EXPECT_EQ(error_of("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>").find(refused),
+              std::string::npos);
+    EXPECT_NE(error_of("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>").find(refused),
+              std::string::npos);
+    EXPECT_EQ(error_of("<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>").find("order"),
+              std::string::npos);
+    EXPECT_NE(error_of("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>")
+                  .find("row 1048577 out of order"),
+              std::string::npos);
+
+    // Style 3 is a date (format 14): the day before the end shows as a date, the end as is.
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" s=\"3\"><v>2958465</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"3\"><v>2958466</v></c></row>";
+    const formats::WorkbookSheets w =
+        formats::read_workbook_sheets(workbook_of(rows), "w.xlsx", "", false);
+    ASSERT_EQ(w.sheets.size(), 1u);
+    ASSERT_EQ(w.sheets[0].records.size(), 2u);
+    EXPECT_NE(w.sheets[0].records[0].fields[0].find("9999"), std::string::npos)
+        << w.sheets[0].records[0].fields[0];
+    EXPECT_EQ(w.sheets[0].records[1].fields[0], "2958466");
+}
+
 namespace {
 
 // A v1 archive: units with the writers' slip on litre and second, the substrate s0 in two

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/dataset.h"
+#include "mechanism/expressions.h"
 
 namespace {
 
@@ -125,6 +126,45 @@ TEST(MechanismReader, RefusesEveryFaultWithItsLine) {
             const std::string message = e.what();
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+}
+
+// Each limit of the reader, at the limit (read) and one past it (refused with its reason).
+TEST(MechanismReader, EachLimitAtItAndOnePast) {
+    const std::string scheme = "S -> P : k\nconstant k = 1\n";
+    std::string zeros;  // "+0" 1997 times: with "-k*S*1" an expression of 4000 characters
+    for (int i = 0; i < 1997; ++i)
+        zeros += "+0";
+    const std::string name64(MAX_NAME_LENGTH, 'k'), name65(MAX_NAME_LENGTH + 1, 'k');
+    struct Case {
+        std::string text;
+        std::string message;  // "" where the text is read
+    };
+    const std::vector<Case> cases = {
+        {"9 S -> P : k\nconstant k = 1\n", ""},
+        {"10 S -> P : k\nconstant k = 1\n", "m.txt:1: coefficient '10': expected 1 to 9"},
+        {"4 S + 5 S -> P : k\nconstant k = 1\n", ""},
+        {"5 S + 5 S -> P : k\nconstant k = 1\n", "m.txt:1: S: a coefficient above 9"},
+        {"S -> P : " + name64 + "\nconstant " + name64 + " = 1\n", ""},
+        {"S -> P : " + name65 + "\nconstant " + name65 + " = 1\n", "is no constant's name"},
+        {name64 + " -> P : k\nconstant k = 1\n", ""},
+        {name65 + " -> P : k\nconstant k = 1\n", "is no species' name"},
+        {"dS/dt = -k*S*1" + zeros + "\nconstant k = 1\n", ""},
+        {"dS/dt = -k*S*10" + zeros + "\nconstant k = 1\n", "an expression longer than 4000"},
+        {scheme + std::string(MAX_MECHANISM_BYTES - scheme.size(), '#'), ""},
+        {scheme + std::string(MAX_MECHANISM_BYTES - scheme.size() + 1, '#'), "m.txt: larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60) + " (" + std::to_string(c.text.size()) + " bytes)");
+        try {
+            const Mechanism m = read_mechanism(c.text, "m.txt");
+            EXPECT_EQ(c.message, "") << "read without complaint";
+            EXPECT_EQ(m.constants.size(), 1u);
+        } catch (const formats::InputError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(c.message, "") << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
     }
 }

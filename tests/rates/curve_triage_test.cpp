@@ -88,6 +88,56 @@ TEST(CurveTriage, CeilingReadsAreRunsAtTheLevel) {
     EXPECT_EQ(at, std::vector<bool>({false, false, false, false, true, true, true, true}));
 }
 
+// Each count of the triage at its limit and one short: CEILING_RUN equal reads at the highest
+// signal, and SHAPE_POINTS points of a rising substrate.
+TEST(CurveTriage, EachCountAtItsLimitAndOneShort) {
+    struct Run {
+        const char* why;
+        std::vector<double> signal;
+        std::vector<bool> at;
+    };
+    const std::vector<Run> runs = {
+        {"three at the start", {1.5, 1.5, 1.5, 0.9}, {true, true, true, false}},
+        {"two at the start", {1.5, 1.5, 0.9, 0.8}, {false, false, false, false}},
+        {"three at the end", {0.2, 1.5, 1.5, 1.5}, {false, true, true, true}},
+        {"two at the end", {0.2, 0.3, 1.5, 1.5}, {false, false, false, false}},
+    };
+    for (const Run& r : runs)
+        EXPECT_EQ(at_ceiling(r.signal, 1.5), r.at) << r.why;
+
+    // A course rising to a plateau of `run` reads at the plate's highest signal.
+    const auto plateau = [](int run) {
+        TriageCurve c;
+        c.s0 = 2.0;
+        for (int i = 0; i < 12; ++i) {
+            c.time.push_back(i);
+            c.signal.push_back(i < 12 - run ? 0.1 * i : 1.5);
+            c.value.push_back(c.s0 - c.signal.back());
+        }
+        return c;
+    };
+    EXPECT_EQ(triage_curve(plateau(CEILING_RUN), TriageContext{0.001, 1.5}).verdict,
+              Verdict::SATURATED);
+    EXPECT_NE(triage_curve(plateau(CEILING_RUN - 1), TriageContext{0.001, 1.5}).verdict,
+              Verdict::SATURATED);
+    // Flat from end to end at its own highest read: no ceiling it shows; at the plate's, one.
+    TriageCurve flat = plateau(12);
+    EXPECT_NE(triage_curve(flat, TriageContext{0.001, NAN}).verdict, Verdict::SATURATED);
+    EXPECT_EQ(triage_curve(flat, TriageContext{0.001, 1.5}).verdict, Verdict::SATURATED);
+
+    for (const int n : {SHAPE_POINTS, SHAPE_POINTS - 1}) {
+        TriageCurve rising;
+        rising.s0 = 1.0;
+        for (int i = 0; i < n; ++i) {
+            rising.time.push_back(i);
+            rising.value.push_back(1.0 + 0.05 * i + 0.001 * wobble(i));
+        }
+        const CurveTriage t = triage_curve(rising, TriageContext{0.001, NAN});
+        EXPECT_LT(t.activity_t, -ACTIVITY_T) << n;
+        EXPECT_EQ(t.verdict == Verdict::NOT_THE_LAWS_SHAPE, n >= SHAPE_POINTS) << n << t.reason;
+    }
+}
+
 ConstantResult bound(Estimate e, double low, double high) {
     ConstantResult c;
     c.estimate = e;

@@ -72,6 +72,10 @@ TEST(PointChoices, EachChoiceLeavesOutItsPoints) {
     EXPECT_EQ(used(curves[0]), std::vector<int>({0, 2, 3}));
     EXPECT_EQ(used(curves[1]), std::vector<int>({0, 1, 2}));
     EXPECT_EQ(curves[0].left_out[6].rfind("at or above", 0), 0u);  // the ceiling says so
+    // The first N in time, whatever the order of the reads (two at one time in file order).
+    curves = {curve("A1.txt", {0, 4, 2, 6, 1, 1, 3})};
+    choose_points(curves, {std::nullopt, 3, {}, std::nullopt});
+    EXPECT_EQ(used(curves[0]), std::vector<int>({0, 4, 5}));
     curves = {curve("A1.txt", {0, 1, 2, 3, 4})};
     choose_points(curves, {TimeWindow{1.0, 3.0}, std::nullopt, {}, std::nullopt});
     EXPECT_EQ(used(curves[0]), std::vector<int>({1, 2, 3}));

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "analysis/rates_analysis.h"
 #include "initial_rates/line_rate.h"
 #include "tests/support/michaelis_menten.h"
 
@@ -156,6 +158,63 @@ TEST(SecondaryFit, IntervalsCoverTheTruthOnInitialRatePlates) {
 TEST(SecondaryFit, AiccIsItsFormula) {
     EXPECT_NEAR(aicc(2.0, 10, 2), 10 * std::log(0.2) + 4 + 12.0 / 7, 1e-12);
     EXPECT_TRUE(std::isnan(aicc(2.0, 4, 3)));
+}
+
+}  // namespace
+
+namespace {
+
+// A plate whose every curve differs in S0, [E] and the time it was read for, without noise:
+// each curve's rates, by every method, are the law's at the substrate each was taken at, with
+// that curve's own [E]; and the secondary fit of them gives kcat and Km back.
+TEST(RatesAnalysis, EachCurvesOwnS0EnzymeAndWindow) {
+    const double km = 1.0, kcat = 2.0;
+    struct Own {
+        double s0, enzyme;
+    };
+    const std::vector<Own> own = {{0.3, 0.5}, {0.8, 1.0}, {1.5, 0.25}, {3.0, 0.75}, {6.0, 1.5}};
+    std::vector<RateCurve> curves;
+    for (const Own& o : own) {
+        RateCurve c;
+        c.file = c.name = "c" + std::to_string(curves.size()) + ".txt";
+        c.s0 = o.s0;
+        c.enzyme = o.enzyme;
+        // Read for as long as about 15 % of S0 takes: each curve's span its own.
+        const double vmax = kcat * o.enzyme, v0 = vmax * o.s0 / (km + o.s0);
+        const double span = 0.15 * o.s0 / v0;
+        for (int i = 0; i < 25; ++i) {
+            const double t = span * i / 24.0;
+            c.time.push_back(t);
+            c.value.push_back(testing_support::substrate_at(o.s0, km, vmax, t));
+            c.signal.push_back(o.s0 - c.value.back());
+            c.left_out.push_back("");
+        }
+        curves.push_back(c);
+    }
+    const RatesAnalysis a = analyse_rates(curves, RatesChoices{}, "uM");
+    ASSERT_EQ(a.curves.size(), own.size());
+    EXPECT_TRUE(a.kcat);
+    for (std::size_t c = 0; c < own.size(); ++c) {
+        for (int m = 0; m < RATE_METHODS; ++m) {
+            const InitialRate& r = a.curves[c].rates[m];
+            ASSERT_TRUE(r.made) << "curve " << c << ", " << method_name(RateMethod(m));
+            const double s = a.curves[c].substrate[m];
+            EXPECT_NEAR(s, own[c].s0 - r.consumed, 1e-12 * own[c].s0);
+            const double v = kcat * own[c].enzyme * s / (km + s);
+            EXPECT_NEAR(r.v0, v, 0.01 * v) << "curve " << c << ", " << method_name(RateMethod(m));
+            EXPECT_LE(r.to, curves[c].time.back() * (1 + 1e-12)) << "curve " << c;
+        }
+        EXPECT_TRUE(a.curves[c].in_fit) << c << ": " << a.curves[c].not_in_fit;
+    }
+    ASSERT_EQ(a.groups.size(), 1u);
+    const SecondaryFit* mm = nullptr;
+    for (const SecondaryFit& f : a.groups[0].laws)
+        if (std::string(f.law->id) == "michaelis_menten") mm = &f;
+    ASSERT_NE(mm, nullptr);
+    ASSERT_TRUE(mm->made);
+    EXPECT_TRUE(mm->kcat);
+    EXPECT_NEAR(mm->x[0], kcat, 0.01 * kcat);
+    EXPECT_NEAR(mm->x[1], km, 0.02 * km);
 }
 
 }  // namespace

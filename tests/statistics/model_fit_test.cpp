@@ -373,6 +373,24 @@ TEST(ModelFit, ZeroOrderCurvesBoundKmFromAboveAndFirstOrderCurvesFromBelow) {
     for (double c : {0.0, 0.5 * km.value, 2.0 * km.value})
         EXPECT_LE(z.sum_of_squares, profile_z(c) * (1.0 + 1e-12)) << c;
     EXPECT_NEAR(km.high / bisect(profile_z, level_z, 0.0, 10.0), 1.0, 1e-3);
+    // Vmax's upper end: above the optimum a Km above 0 slows the curves back towards the data,
+    // so the profile over Km, from its bound at 0 upwards, is what reaches the level there.
+    const ConstantResult& vmax = z.constants[zero.law_parameters[0][1]];
+    ASSERT_EQ(vmax.estimate, Estimate::VALUE);
+    auto profile_v = [&](double v) {
+        double a = 0.0, b = 1.0;
+        const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+        auto rss = [&](double c) { return sum_of_squares(zero, start_of(zero, c, v)); };
+        for (int i = 0; i < 60; ++i) {
+            const double c = b - g * (b - a), d = a + g * (b - a);
+            (rss(c) < rss(d) ? b : a) = (rss(c) < rss(d) ? d : c);
+        }
+        return std::fmin(rss(0.0), rss(0.5 * (a + b)));
+    };
+    double low = vmax.value, high = 2.0 * vmax.value;
+    for (int i = 0; i < 40; ++i)
+        (profile_v(0.5 * (low + high)) < level_z ? low : high) = 0.5 * (low + high);
+    EXPECT_NEAR(vmax.high / (0.5 * (low + high)), 1.0, 1e-4);
 
     // First order: S0 a ten-thousandth of Km. Km and Vmax grow together without end; the bound is
     // where the profile, falling towards that limit, reaches the level.
