@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/initial_rates.h"
+#include "model/curve_residuals.h"
 #include "statistics/group_fits.h"
 #include "statistics/tolerances.h"
 
@@ -111,12 +112,35 @@ ModelFit full_fit(const Model& m, const std::vector<std::vector<double>>& starts
     return fit_model(m, {whole, free, intervals, threads});
 }
 
+// The `count` starts of lowest sum of squares, in their order; a start whose sum is no number
+// comes last.
+std::vector<std::vector<double>> lowest_starts(const Model& m,
+                                               std::vector<std::vector<double>> starts, int count) {
+    if (count <= 0 || static_cast<int>(starts.size()) <= count) return starts;
+    std::vector<std::pair<double, std::size_t>> ranked;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const double rss = sum_of_squares(m, starts[k]);
+        ranked.push_back({std::isnan(rss) ? INFINITY : rss, k});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ranked.resize(count);
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<std::vector<double>> kept;
+    for (const auto& [rss, k] : ranked)
+        kept.push_back(std::move(starts[k]));
+    return kept;
+}
+
 }  // namespace
 
 ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& given,
-                      const FreeConstants& free_asked, bool intervals, int threads) {
+                      const FreeConstants& free_asked, bool intervals, int threads,
+                      int fitted_starts) {
     const FreeConstants free = all_or(m, free_asked);
-    const std::vector<std::vector<double>> starts = search_starts(m, given, free);
+    const std::vector<std::vector<double>> starts =
+        lowest_starts(m, search_starts(m, given, free), fitted_starts);
     // The law's constants alone from every start, the others (S0s, baselines, t0, a factor) at
     // their starts: the law's valleys are the model's, and such a fit costs a few of the
     // law's constants, not every curve's. Then the whole model from the best of them (per

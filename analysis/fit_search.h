@@ -34,6 +34,10 @@ std::vector<std::vector<double>> search_starts(const Model& model,
                                                const FreeConstants& free);
 
 // The fit of `free` (empty: every constant) from every start, with intervals where asked, on
-// `threads`; its starts_run and starts_at_best count the starts.
+// `threads`; its starts_run and starts_at_best count the starts fitted. With `fitted_starts`
+// above 0, only that many are fitted: those whose sum of squares is lowest where they start
+// (a screen's many small fits, where one evaluation at each start costs far less than a fit
+// from each; the limits and the grid still compete, on their sums of squares).
 ModelFit searched_fit(const Model& model, const std::vector<std::vector<double>>& given,
-                      const FreeConstants& free, bool intervals, int threads);
+                      const FreeConstants& free, bool intervals, int threads,
+                      int fitted_starts = 0);

@@ -18,10 +18,11 @@ struct ReportOptions {
     std::string picture = "auto";  // how the curves are drawn: auto, overlay, panels, normalised
     // What the free fit moves besides the law's constants, and the groups of a plate.
     bool fit_s0 = false, baseline = false, dead_time = false, fit_factor = false;
-    std::string by;       // a label column of the experiment's description: constants per group
-    PointChoices points;  // --window, --first, --exclude, --max-signal
+    std::string by;         // a label column of the experiment's description: constants per group
+    PointChoices points;    // --window, --first, --exclude, --max-signal
     std::string mechanism;  // --mechanism: a mechanism file, or a shipped one's name
-    std::string error;    // one line when the command line cannot be used
+    bool pictures = false;  // --pictures: a screen's (--by well) summary picture
+    std::string error;      // one line when the command line cannot be used
 };
 
 // Reads the command line; every word must be an option the report knows, with a usable value.
