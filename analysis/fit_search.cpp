@@ -100,16 +100,16 @@ namespace {
 // the shared constants held at their starts, then the whole model from the groups' optima
 // together and from the first start.
 ModelFit full_fit(const Model& m, const std::vector<std::vector<double>>& starts,
-                  const FreeConstants& free, bool intervals, int threads) {
+                  const FreeConstants& free, bool intervals, int threads, int bits) {
     if (m.groups.size() < 2 || !shares_constants(m, free))
-        return fit_model(m, {starts, free, intervals, threads});
+        return fit_model(m, {starts, free, intervals, threads, bits});
     FreeConstants apart = free;
     for (int j = 0; j < m.size(); ++j)
         if (m.level(j) == Level::SHARED) apart[j] = false;
     const LeastSquaresFit groups = fit_groups_apart(m, starts, apart, threads);
     std::vector<std::vector<double>> whole{starts.front()};
     if (groups.at.defined) whole.insert(whole.begin(), groups.x);
-    return fit_model(m, {whole, free, intervals, threads});
+    return fit_model(m, {whole, free, intervals, threads, bits});
 }
 
 // The `count` starts of lowest sum of squares, in their order; a start whose sum is no number
@@ -137,10 +137,10 @@ std::vector<std::vector<double>> lowest_starts(const Model& m,
 
 ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& given,
                       const FreeConstants& free_asked, bool intervals, int threads,
-                      int fitted_starts) {
+                      const SearchEffort& effort) {
     const FreeConstants free = all_or(m, free_asked);
     const std::vector<std::vector<double>> starts =
-        lowest_starts(m, search_starts(m, given, free), fitted_starts);
+        lowest_starts(m, search_starts(m, given, free), effort.fitted_starts);
     // The law's constants alone from every start, the others (S0s, baselines, t0, a factor) at
     // their starts: the law's valleys are the model's, and such a fit costs a few of the
     // law's constants, not every curve's. Then the whole model from the best of them (per
@@ -149,7 +149,8 @@ ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& gi
     for (int j = 0; j < m.size(); ++j)
         if (m.parameters[j].kind != ParameterKind::LAW) law_only[j] = false;
     // Without such constants (nor groups sharing any) every start is a full fit.
-    if (law_only == free) return full_fit(m, starts, free, intervals, threads);
+    if (law_only == free)
+        return full_fit(m, starts, free, intervals, threads, effort.interval_bits);
     int at_best = 0;
     LeastSquaresFit law;
     if (m.groups.size() >= 2) {
@@ -161,7 +162,7 @@ ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& gi
     }
     std::vector<std::vector<double>> from = given;
     if (law.at.defined) from.insert(from.begin(), law.x);
-    ModelFit fit = full_fit(m, from, free, intervals, threads);
+    ModelFit fit = full_fit(m, from, free, intervals, threads, effort.interval_bits);
     fit.starts_run = static_cast<int>(starts.size());
     fit.starts_at_best = at_best;
     return fit;

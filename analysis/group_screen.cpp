@@ -11,8 +11,8 @@
 namespace {
 
 ModelFit experiment_fit(const Model& part, const std::vector<double>& law_constants,
-                        int fitted_starts) {
-    return searched_fit(part, {start_values(part, law_constants)}, {}, true, 1, fitted_starts);
+                        const SearchEffort& effort) {
+    return searched_fit(part, {start_values(part, law_constants)}, {}, true, 1, effort);
 }
 
 ScreenGroup group_result(const ScreenInput& s, int g, const ModelPart& part, const ModelFit& fit) {
@@ -79,9 +79,9 @@ void fit_screen(const ScreenInput& s, const ScreenContext& context,
         ScreenGroup r;
         try {
             const ModelPart part = group_part(s.model, g);
-            const ModelFit fit =
-                context.fit ? context.fit(part.model, s.law_start)
-                            : experiment_fit(part.model, s.law_start, context.fitted_starts);
+            const ModelFit fit = context.fit
+                                     ? context.fit(part.model, s.law_start)
+                                     : experiment_fit(part.model, s.law_start, context.effort);
             r = group_result(s, g, part, fit);
             if (context.counts != nullptr) {
                 context.counts->curves += static_cast<long long>(part.model.curves.size());

@@ -18,6 +18,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/answer.h"
+#include "analysis/fit_search.h"
 #include "model/model.h"
 #include "statistics/model_fit.h"
 
@@ -67,6 +68,9 @@ std::vector<AnswerConstant> screen_constants(const ScreenInput& screen);
 // bench/screen_speed.sh) every well reached the optimum of all the starts, at a third of
 // their cost.
 constexpr int SCREEN_FITTED_STARTS = 3;
+// The profile intervals' ends to 2^-20 of their values (a millionth), not the grouped fits' 2^-30:
+// far below what any interval is quoted to, and a third fewer evaluations of each profile.
+constexpr int SCREEN_INTERVAL_BITS = 20;
 
 struct ScreenContext {
     int threads = 1;
@@ -74,7 +78,7 @@ struct ScreenContext {
     // Fits one group's part from the law's start (none: the experiment's fit, searched_fit
     // with intervals). The tests give a cheaper one to count the rest of the work.
     std::function<ModelFit(const Model& part, const std::vector<double>& start)> fit;
-    int fitted_starts = SCREEN_FITTED_STARTS;  // 0: every start of the search
+    SearchEffort effort{SCREEN_FITTED_STARTS, SCREEN_INTERVAL_BITS};
 };
 
 // Fits every group apart, calling `done` once per group as it is made, from any thread but

@@ -142,9 +142,9 @@ AnalysisInput simulated_screen(int wells) {
 TEST(ScreenSearch, FewStartsReachTheOptimumOfAll) {
     const ScreenInput screen = screen_input(simulated_screen(120));
     std::vector<ScreenGroup> lean(120), full(120);
-    ScreenContext context{2, nullptr, {}, SCREEN_FITTED_STARTS};
+    ScreenContext context{2, nullptr, {}, {SCREEN_FITTED_STARTS, SCREEN_INTERVAL_BITS}};
     fit_screen(screen, context, [&](const ScreenGroup& g) { lean[g.index] = g; });
-    context.fitted_starts = 0;
+    context.effort = {};
     fit_screen(screen, context, [&](const ScreenGroup& g) { full[g.index] = g; });
     int bounds = 0;
     for (int g = 0; g < 120; ++g) {
