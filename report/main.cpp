@@ -59,21 +59,18 @@ int bad_command_line(const std::string& reason) {
     return 2;
 }
 
-// The groups of the answer for the summary picture, each with its first curve's well.
+// The groups of the answer for the summary picture, each with its curves' wells.
 std::vector<SummaryGroup> summary_groups(const Analysis& report) {
     std::vector<SummaryGroup> groups;
     const Model& m = report.experiment_model;
     for (std::size_t g = 0; g < report.answer.groups.size(); ++g) {
         SummaryGroup s;
         s.constants = report.answer.groups[g].constants;
-        if (g < m.group_curves.size() && !m.group_curves[g].empty() && report.experiment) {
-            const CurveRecord* record =
-                report.experiment->curve(m.curves[m.group_curves[g].front()].name);
-            if (record != nullptr) {
-                s.well = record->well;
-                s.plate = record->plate;
+        if (g < m.group_curves.size() && report.experiment)
+            for (int c : m.group_curves[g]) {
+                const CurveRecord* record = report.experiment->curve(m.curves[c].name);
+                if (record != nullptr) s.wells.push_back({record->plate, record->well});
             }
-        }
         groups.push_back(std::move(s));
     }
     return groups;

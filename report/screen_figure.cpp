@@ -166,25 +166,28 @@ bool write_summary_figure(const std::vector<SummaryGroup>& groups, const std::st
     std::size_t left_out = 0;
     double low = INFINITY, high = -INFINITY;
     for (const SummaryGroup& g : groups) {
-        int row = 0, column = 0;
-        if (d.keys.empty() || !well_position(g.well, row, column)) continue;
-        auto [at, added] = plate_of.emplace(g.plate, plates.size());
-        if (added) {
-            if (plates.size() == MOST_PLATES) {
-                plate_of.erase(at);
-                ++left_out;
-                continue;
-            }
-            plates.push_back({g.plate, {}, 0, 0});
-        }
-        PlateMap& p = plates[at->second];
+        if (d.keys.empty()) break;
         const double v = log_value(result_of(g, d.keys[mapped]));
-        p.cells[{row, column}] = v;
-        p.rows = std::max(p.rows, row);
-        p.columns = std::max(p.columns, column);
-        if (std::isfinite(v)) {
-            low = std::min(low, v);
-            high = std::max(high, v);
+        for (const PlateWell& w : g.wells) {
+            int row = 0, column = 0;
+            if (!well_position(w.well, row, column)) continue;
+            auto [at, added] = plate_of.emplace(w.plate, plates.size());
+            if (added) {
+                if (plates.size() == MOST_PLATES) {
+                    plate_of.erase(at);
+                    ++left_out;
+                    continue;
+                }
+                plates.push_back({w.plate, {}, 0, 0});
+            }
+            PlateMap& p = plates[at->second];
+            p.cells[{row, column}] = v;
+            p.rows = std::max(p.rows, row);
+            p.columns = std::max(p.columns, column);
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
         }
     }
     const int map_rows = static_cast<int>((plates.size() + MAPS_PER_ROW - 1) / MAPS_PER_ROW);
@@ -253,9 +256,7 @@ bool write_summary_figure(const std::vector<SummaryGroup>& groups, const std::st
            "# map per plate of log10 "
         << (d.keys.size() > mapped ? d.labels[mapped] : std::string("the rate"))
         << " by well (blank: no value).\n";
-    if (left_out > 0)
-        out << "# Plates beyond the first " << MOST_PLATES << " are not mapped (" << left_out
-            << " groups' wells).\n";
+    if (left_out > 0) out << "# Plates beyond the first " << MOST_PLATES << " are not mapped.\n";
     out << "# Run it where the report ran:  gnuplot <this file>\n"
            "reset\nset encoding utf8\n"
            "if (!exists(\"output_prefix\")) output_prefix = "

@@ -4,7 +4,8 @@
 // histogram of log10 of the values the data determine (bounds and constants not determined
 // are counted in the panel's title, not drawn); below, where the experiment gives each
 // group's well, a heat map per plate (rows A.. from the top, columns 1.. from the left) of
-// log10 of the specificity (of the maximal rate where there is none), on one colour scale.
+// log10 of the specificity (of the maximal rate where there is none), on one colour scale:
+// each well of a group in the group's colour.
 #pragma once
 
 #include <string>
@@ -12,10 +13,16 @@
 
 #include "analysis/answer.h"
 
-// One group as the picture takes it: its well and plate, and its constants (the law's first
-// two and the specificity; none where the answer has fewer).
+// A well on its plate.
+struct PlateWell {
+    std::string plate, well;
+};
+
+// One group as the picture takes it: the wells of its curves (each drawn in the group's
+// colour), and its constants (the law's first two and the specificity; none where the answer
+// has fewer).
 struct SummaryGroup {
-    std::string well, plate;
+    std::vector<PlateWell> wells;
     std::vector<AnswerConstant> constants;
 };
 

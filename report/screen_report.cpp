@@ -121,7 +121,7 @@ int report_screen(const ReportOptions& options, const AnalysisInput& input, int 
                 else
                     ++tallies[k].undetermined;
             }
-            if (options.pictures) drawn.push_back({g.well, g.plate, g.constants});
+            if (options.pictures) drawn.push_back({{{g.plate, g.well}}, g.constants});
         });
     }
     if (!files.close(failed) && written) {
