@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "analysis/fit_search.h"
 #include "experiment/curves_model.h"
@@ -41,9 +42,9 @@ ScreenGroup group_result(const ScreenInput& s, int g, const ModelPart& part, con
 
 }  // namespace
 
-ScreenInput screen_input(const AnalysisInput& given) {
+ScreenInput screen_input(AnalysisInput given) {
     ScreenInput s;
-    std::vector<MeasuredCurve> curves = given.curves;
+    std::vector<MeasuredCurve> curves = std::move(given.curves);
     const ExperimentDescription* d = given.experiment ? &*given.experiment : nullptr;
     s.left_out = apply_point_choices(curves, given.points, d);
     const Law law = given.mechanism ? mechanism_law(given.mechanism) : given.law;

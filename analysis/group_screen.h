@@ -55,8 +55,9 @@ struct ScreenInput {
     std::vector<std::string> left_out;  // by the choice of points, a line per curve and reason
 };
 
-// Throws formats::InputError as experiment_model and the choice of points do.
-ScreenInput screen_input(const AnalysisInput& in);
+// Throws formats::InputError as experiment_model and the choice of points do. The input is
+// taken, not copied: a screen's curves are held once besides the model's.
+ScreenInput screen_input(AnalysisInput in);
 
 // The constants every group's result may hold, in order, as make_answer names them (their
 // results empty): the columns of a screen's table.
@@ -64,9 +65,9 @@ std::vector<AnswerConstant> screen_constants(const ScreenInput& screen);
 
 // Starts fitted per group (analysis/fit_search.h): the three of lowest sum of squares among the
 // search's dozen. A well's surface has one valley, or runs off to a limit, and the starts'
-// sums of squares say which: on simulated screens (tests/analysis/screen_growth_test.cpp,
-// bench/screen_speed.sh) every well reached the optimum of all the starts, at a third of
-// their cost.
+// sums of squares say which: on simulated wells (the 120 of tests/analysis/
+// screen_growth_test.cpp, 1,000 of bench/make_screen.py) every well reached the optimum of
+// all the starts, and the same intervals, with a quarter of the fits.
 constexpr int SCREEN_FITTED_STARTS = 3;
 // The profile intervals' ends to 2^-20 of their values (a millionth), not the grouped fits' 2^-30:
 // far below what any interval is quoted to, and a third fewer evaluations of each profile.

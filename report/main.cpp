@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outputs/gnuplot_process.h"
@@ -208,7 +209,8 @@ int main(int argc, char** argv) {
         if (!read_report_problem(options, argv[0], problem, error)) return nothing_to_fit(error);
         // A screen needs only the curves as the analysis takes them: the records go.
         std::vector<ReadCurve>().swap(problem.read.curves);
-        const int status = report_screen(options, problem.input, context.threads, PROGRAM);
+        const int status =
+            report_screen(options, std::move(problem.input), context.threads, PROGRAM);
         if (status != 0 || !options.pictures) return status;
         FigureRenderer renderer;
         render({{renderer, options.prefix + ".summary.gp", options.prefix + ".summary",

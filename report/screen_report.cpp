@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include "analysis/group_screen.h"
 #include "formats/dataset.h"
@@ -69,11 +70,12 @@ std::string tally_line(ConstantTally& t) {
 
 }  // namespace
 
-int report_screen(const ReportOptions& options, const AnalysisInput& input, int threads,
+int report_screen(const ReportOptions& options, AnalysisInput input, int threads,
                   const std::string& program) {
+    const std::string parameter_file = input.parameter_file;
     ScreenInput screen;
     try {
-        screen = screen_input(input);
+        screen = screen_input(std::move(input));
     } catch (const formats::InputError& e) {
         std::cerr << program << ": " << e.what() << std::endl;
         return 2;
@@ -132,10 +134,10 @@ int report_screen(const ReportOptions& options, const AnalysisInput& input, int 
         std::cerr << program << ": cannot write " << write_failure << std::endl;
         return 1;
     }
-    std::cout << program << " of " << input.parameter_file
-              << ": each group fitted on its own (--by " << options.by << "), "
-              << screen.model.groups.size() << " groups of " << screen.model.curves.size()
-              << " curves, " << counts.points << " points compared" << std::endl;
+    std::cout << program << " of " << parameter_file << ": each group fitted on its own (--by "
+              << options.by << "), " << screen.model.groups.size() << " groups of "
+              << screen.model.curves.size() << " curves, " << counts.points << " points compared"
+              << std::endl;
     std::cout << "  fits made " << made << ", converged " << converged << ", failed "
               << counts.failed << std::endl;
     for (ConstantTally& t : tallies)
@@ -154,7 +156,7 @@ int report_screen(const ReportOptions& options, const AnalysisInput& input, int 
     }
     const std::string script = options.prefix + ".summary.gp";
     if (!write_summary_figure(drawn,
-                              program + ": " + input.parameter_file + ", " +
+                              program + ": " + parameter_file + ", " +
                                   std::to_string(drawn.size()) + " groups (--by " + options.by +
                                   ")",
                               options.prefix, script)) {

@@ -11,5 +11,5 @@
 
 // The exit status: 0 reported, 1 a file could not be written, 2 nothing to fit (the reason on
 // standard error, after `program`'s name).
-int report_screen(const ReportOptions& options, const AnalysisInput& input, int threads,
+int report_screen(const ReportOptions& options, AnalysisInput input, int threads,
                   const std::string& program);

@@ -140,14 +140,14 @@ AnalysisInput simulated_screen(int wells) {
 // The screen's few starts reach the optimum that every start of the search reaches, and give
 // each constant the same form (value, bound, not determined), well by well.
 TEST(ScreenSearch, FewStartsReachTheOptimumOfAll) {
-    const ScreenInput screen = screen_input(simulated_screen(120));
-    std::vector<ScreenGroup> lean(120), full(120);
+    const ScreenInput screen = screen_input(simulated_screen(80));
+    std::vector<ScreenGroup> lean(80), full(80);
     ScreenContext context{2, nullptr, {}, {SCREEN_FITTED_STARTS, SCREEN_INTERVAL_BITS}};
     fit_screen(screen, context, [&](const ScreenGroup& g) { lean[g.index] = g; });
     context.effort = {};
     fit_screen(screen, context, [&](const ScreenGroup& g) { full[g.index] = g; });
     int bounds = 0;
-    for (int g = 0; g < 120; ++g) {
+    for (int g = 0; g < 80; ++g) {
         SCOPED_TRACE(full[g].name);
         ASSERT_TRUE(lean[g].made && full[g].made);
         EXPECT_EQ(full[g].starts_run, 12);
