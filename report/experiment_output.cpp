@@ -190,8 +190,8 @@ json experiment_json(const Analysis& r) {
         for (const auto& [name, c] : group_constants(r, static_cast<int>(grp)))
             constants[key_of(name)] = constant_json(*c);
         json curves = json::array();
-        for (const ModelCurve& c : m.curves)
-            if (c.group == static_cast<int>(grp)) curves.push_back(c.name);
+        for (int k : m.group_curves[grp])
+            curves.push_back(m.curves[k].name);
         groups.push_back({{"name", m.groups[grp]}, {"curves", curves}, {"constants", constants}});
     }
     j["groups"] = groups;
@@ -270,8 +270,9 @@ bool write_constants_table(const Analysis& r, const std::string& path) {
             row("shared", "", "factor", f.constants[m.factor_parameter], "");
         for (std::size_t c = 0; c < m.curves.size(); ++c)
             for (int p : {m.s0_parameter[c], m.baseline_parameter[c]})
-                if (p >= 0) row("curve", m.curves[c].name, m.parameters[p].name, f.constants[p],
-                                r.conc_unit);
+                if (p >= 0)
+                    row("curve", m.curves[c].name, m.parameters[p].name, f.constants[p],
+                        r.conc_unit);
     }
     out.close();
     return static_cast<bool>(out);
