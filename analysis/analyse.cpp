@@ -123,11 +123,11 @@ std::vector<GroupAnswer> group_answers(const Analysis& r) {
         }
         a.s_low = NaN;
         a.s_high = NaN;
-        for (const ModelCurve& c : m.curves)
-            if (c.group == static_cast<int>(g)) {
-                a.s_low = std::isnan(a.s_low) ? c.s0 : std::fmin(a.s_low, c.s0);
-                a.s_high = std::isnan(a.s_high) ? c.s0 : std::fmax(a.s_high, c.s0);
-            }
+        for (int k : m.group_curves[g]) {
+            const double s0 = m.curves[k].s0;
+            a.s_low = std::isnan(a.s_low) ? s0 : std::fmin(a.s_low, s0);
+            a.s_high = std::isnan(a.s_high) ? s0 : std::fmax(a.s_high, s0);
+        }
         answers.push_back(a);
     }
     return answers;

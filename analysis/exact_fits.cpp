@@ -143,11 +143,10 @@ std::vector<double> free_start(const Model& m, const std::vector<double>& law_co
     for (std::size_t g = 0; g < m.groups.size(); ++g) {
         double sum = 0.0;
         int count = 0;
-        for (const ModelCurve& c : m.curves)
-            if (c.group == static_cast<int>(g)) {
-                sum += c.enzyme;
-                ++count;
-            }
+        for (int k : m.group_curves[g]) {
+            sum += m.curves[k].enzyme;
+            ++count;
+        }
         const int rate = law_parameter(m, static_cast<int>(g), ConstantRole::MAXIMAL_RATE);
         if (rate >= 0 && count > 0 && sum > 0.0) x[rate] /= sum / count;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/initial_rates.h"
+#include "model/curve_residuals.h"
 #include "statistics/group_fits.h"
 #include "statistics/tolerances.h"
 
@@ -120,24 +121,47 @@ namespace {
 // the shared constants held at their starts, then the whole model from the groups' optima
 // together and from the first start.
 ModelFit full_fit(const Model& m, const std::vector<std::vector<double>>& starts,
-                  const FreeConstants& free, bool intervals, int threads) {
+                  const FreeConstants& free, bool intervals, int threads, int bits) {
     if (m.groups.size() < 2 || !shares_constants(m, free))
-        return fit_model(m, {starts, free, intervals, threads});
+        return fit_model(m, {starts, free, intervals, threads, bits});
     FreeConstants apart = free;
     for (int j = 0; j < m.size(); ++j)
         if (m.level(j) == Level::SHARED) apart[j] = false;
     const LeastSquaresFit groups = fit_groups_apart(m, starts, apart, threads);
     std::vector<std::vector<double>> whole{starts.front()};
     if (groups.at.defined) whole.insert(whole.begin(), groups.x);
-    return fit_model(m, {whole, free, intervals, threads});
+    return fit_model(m, {whole, free, intervals, threads, bits});
+}
+
+// The `count` starts of lowest sum of squares, in their order; a start whose sum is no number
+// comes last.
+std::vector<std::vector<double>> lowest_starts(const Model& m,
+                                               std::vector<std::vector<double>> starts, int count) {
+    if (count <= 0 || static_cast<int>(starts.size()) <= count) return starts;
+    std::vector<std::pair<double, std::size_t>> ranked;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const double rss = sum_of_squares(m, starts[k]);
+        ranked.push_back({std::isnan(rss) ? INFINITY : rss, k});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ranked.resize(count);
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<std::vector<double>> kept;
+    for (const auto& [rss, k] : ranked)
+        kept.push_back(std::move(starts[k]));
+    return kept;
 }
 
 }  // namespace
 
 ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& given,
-                      const FreeConstants& free_asked, bool intervals, int threads) {
+                      const FreeConstants& free_asked, bool intervals, int threads,
+                      const SearchEffort& effort) {
     const FreeConstants free = all_or(m, free_asked);
-    const std::vector<std::vector<double>> starts = search_starts(m, given, free);
+    const std::vector<std::vector<double>> starts =
+        lowest_starts(m, search_starts(m, given, free), effort.fitted_starts);
     // The law's constants alone from every start, the others (S0s, baselines, t0, a factor) at
     // their starts: the law's valleys are the model's, and such a fit costs a few of the
     // law's constants, not every curve's. Then the whole model from the best of them (per
@@ -146,7 +170,8 @@ ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& gi
     for (int j = 0; j < m.size(); ++j)
         if (m.parameters[j].kind != ParameterKind::LAW) law_only[j] = false;
     // Without such constants (nor groups sharing any) every start is a full fit.
-    if (law_only == free) return full_fit(m, starts, free, intervals, threads);
+    if (law_only == free)
+        return full_fit(m, starts, free, intervals, threads, effort.interval_bits);
     int at_best = 0;
     LeastSquaresFit law;
     if (m.groups.size() >= 2) {
@@ -158,7 +183,7 @@ ModelFit searched_fit(const Model& m, const std::vector<std::vector<double>>& gi
     }
     std::vector<std::vector<double>> from = given;
     if (law.at.defined) from.insert(from.begin(), law.x);
-    ModelFit fit = full_fit(m, from, free, intervals, threads);
+    ModelFit fit = full_fit(m, from, free, intervals, threads, effort.interval_bits);
     fit.starts_run = static_cast<int>(starts.size());
     fit.starts_at_best = at_best;
     return fit;

@@ -37,7 +37,18 @@ std::vector<std::vector<double>> search_starts(const Model& model,
                                                const std::vector<std::vector<double>>& given,
                                                const FreeConstants& free);
 
+// How much a search does, where many small fits must be cheap (a screen's wells): the starts
+// fitted, and how finely the profile intervals' ends are resolved.
+struct SearchEffort {
+    // 0: every start; else only that many, those whose sum of squares is lowest where they
+    // start (one evaluation at each start costs far less than a fit from each; the limits and
+    // the grid still compete, on their sums of squares).
+    int fitted_starts = 0;
+    int interval_bits = EXACT_BITS;
+};
+
 // The fit of `free` (empty: every constant) from every start, with intervals where asked, on
-// `threads`; its starts_run and starts_at_best count the starts.
+// `threads`; its starts_run and starts_at_best count the starts fitted.
 ModelFit searched_fit(const Model& model, const std::vector<std::vector<double>>& given,
-                      const FreeConstants& free, bool intervals, int threads);
+                      const FreeConstants& free, bool intervals, int threads,
+                      const SearchEffort& effort = {});

@@ -73,8 +73,9 @@ std::vector<RateEstimate> initial_rate_estimates(const Model& m) {
 
 double rate_for_km(const Model& m, int group, double km) {
     double sxy = 0.0, sxx = 0.0;
-    for (const ModelCurve& c : m.curves) {
-        if (c.group != group || !(c.s0 > 0.0)) continue;
+    for (int k : m.group_curves[group]) {
+        const ModelCurve& c = m.curves[k];
+        if (!(c.s0 > 0.0)) continue;
         const double v = scaled_rate(m, c);
         if (std::isnan(v)) continue;
         const double x = c.s0 / (km + c.s0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "experiment/curves_model.h"
 #include "formats/dataset.h"
 #include "formats/units.h"
 #include "text/number_text.h"
@@ -48,7 +49,7 @@ std::vector<RateCurve> rate_curves(const std::vector<MeasuredCurve>& curves,
             throw formats::InputError(EXPERIMENT_FILE + std::string(": no record of curve file '") +
                                       m.file + "': import the source again");
         if (!by.empty()) {
-            c.group = record != nullptr ? record->group(by) : "";
+            c.group = group_label(record, m.file, by);
             if (c.group.empty())
                 throw formats::InputError(m.file + ": no label '" + by +
                                           "' in the experiment's description: --by takes a "

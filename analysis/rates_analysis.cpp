@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 #include "initial_rates/line_rate.h"
 #include "initial_rates/log_rate.h"
@@ -179,11 +180,14 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
             "no curve's fit measures the noise (none has a degree of freedom, or "
             "every one is exact): the rates are weighted by their windows' times "
             "alone, and the fit's own scatter sets the intervals' scale");
+    // Groups by name in a table and their curves listed in one pass: a screen has a group per
+    // well, and no step may search them all for each.
     std::vector<std::string> names;
+    std::unordered_map<std::string, int> group_of;
     for (int c = 0; c < n; ++c) {
-        auto at = std::find(names.begin(), names.end(), curves[c].group);
-        if (at == names.end()) at = names.insert(names.end(), curves[c].group);
-        a.curves[c].group = static_cast<int>(at - names.begin());
+        const auto [at, added] = group_of.emplace(curves[c].group, static_cast<int>(names.size()));
+        if (added) names.push_back(curves[c].group);
+        a.curves[c].group = at->second;
         admit(curves[c], a, a.curves[c]);
     }
     const std::vector<SecondaryLaw>& laws = secondary_laws();
@@ -192,10 +196,9 @@ RatesAnalysis analyse_rates(const std::vector<RateCurve>& curves, const RatesCho
     for (std::size_t g = 0; g < names.size(); ++g) {
         a.groups[g].name = names[g];
         a.groups[g].laws.resize(laws.size());
-        for (int c = 0; c < n; ++c)
-            if (a.curves[c].group == static_cast<int>(g) && a.curves[c].in_fit)
-                a.groups[g].curves.push_back(c);
     }
+    for (int c = 0; c < n; ++c)
+        if (a.curves[c].in_fit) a.groups[a.curves[c].group].curves.push_back(c);
     const int groups = static_cast<int>(a.groups.size());
     parallel_for(choices.threads, groups * law_count, [&](int job) {
         GroupFit& g = a.groups[job / law_count];

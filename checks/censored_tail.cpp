@@ -23,7 +23,7 @@ int tail_start(const std::vector<double>& simulated, int reached, double level) 
 
 }  // namespace
 
-std::vector<int> check_censored_tail(const Plot& plot, int reached, const CurveFit& fit,
+std::vector<int> check_censored_tail(const ReadCurve& plot, int reached, const CurveFit& fit,
                                      const std::function<int(int)>& line_of, FileWarnings& out) {
     const double s = fit.residual_sd;
     if (fit.simulated == nullptr || !(s > 0.0) || !std::isfinite(s) ||

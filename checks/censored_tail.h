@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "checks/file_warnings.h"
-#include "problem/records.h"
+#include "problem/problem_curves.h"
 
 namespace input_checks {
 
@@ -28,7 +28,7 @@ struct CurveFit {
 
 // Warns when the tail of the curve holds both; returns the points at or below 0 it spoke of,
 // so that no other warning repeats them. line_of(i): the file line of point i.
-std::vector<int> check_censored_tail(const Plot& plot, int reached, const CurveFit& fit,
+std::vector<int> check_censored_tail(const ReadCurve& plot, int reached, const CurveFit& fit,
                                      const std::function<int(int)>& line_of, FileWarnings& out);
 
 }  // namespace input_checks

@@ -23,7 +23,7 @@ constexpr int LINES_LISTED = 10;
 // One curve with the facts every check needs.
 struct Curve {
     const CurveLines& lines;
-    const Plot& plot;
+    const ReadCurve& plot;
     int n;                         // points
     int reached;                   // points 0..reached-1 sampled
     std::vector<long long> steps;  // steps from point 0 to each sampled point
@@ -41,7 +41,7 @@ struct Curve {
     }
 };
 
-int steps_between(const Plot& plot, int k) {
+int steps_between(const ReadCurve& plot, int k) {
     return interval_steps(plot.point[k].time, plot.point[k + 1].time, FIT_PROGRAM_STEP);
 }
 
@@ -272,9 +272,9 @@ std::string no_point_cause(const Curve& c, int& line) {
 
 }  // namespace
 
-void check_curve(const CurveLines& lines, const Plot& plot, int pointsSampled, const CurveFit& fit,
-                 FileWarnings& out) {
-    const int n = std::clamp(plot.pointCount, 0, POINTS);
+void check_curve(const CurveLines& lines, const ReadCurve& plot, int pointsSampled,
+                 const CurveFit& fit, FileWarnings& out) {
+    const int n = std::clamp(plot.pointCount, 0, static_cast<int>(plot.point.size()));
     Curve c{lines, plot, n, std::clamp(pointsSampled, std::min(n, 1), n), {}};
     c.steps.assign(std::max(c.reached, 1), 0);
     for (int i = 1; i < c.reached; ++i)

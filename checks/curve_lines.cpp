@@ -6,8 +6,6 @@ namespace input_checks {
 
 namespace {
 
-constexpr int DATA_LINES = POINTS + 1;  // the initial concentration and the point slots
-
 const char* const PLAIN_NUMBERS =
     "Write plain numbers separated by blanks, and put units in a line that starts with '#'.";
 const char* const DECIMAL_POINT =
@@ -60,12 +58,6 @@ void CurveLineChecks::line(const std::string& text, bool cut) {
     LineWords words(text);
     std::string first;
     if (!words.word(first) || first[0] == '#') return;
-    if (dataLines_ == DATA_LINES) {
-        if (extraLines_ == 0) firstExtraLine_ = lineNumber;
-        lastExtraLine_ = lineNumber;
-        ++extraLines_;
-        return;
-    }
     ++dataLines_;
     if (dataLines_ == 1) {
         initial(text, lineNumber);
@@ -153,22 +145,10 @@ void CurveLineChecks::point(const std::string& text, int lineNumber) {
     out_.line(lineNumber, advice, "unreadable_line", message + ". " + advice);
 }
 
-void CurveLineChecks::finish() {
-    if (extraLines_ == 0) return;
-    const std::string where =
-        extraLines_ == 1 ? "This data line comes"
-                         : "This data line and the " + std::to_string(extraLines_ - 1) +
-                               " after it, up to line " + std::to_string(lastExtraLine_) + ", come";
-    out_.always(firstExtraLine_, "too_many_points",
-                where + " after the " + std::to_string(DATA_LINES) +
-                    "th (the initial concentration and " + std::to_string(POINTS) +
-                    " points, the most a curve holds): ignored. Thin the curve out or split it "
-                    "into several curve files.");
-}
-
-void CurveLineChecks::fill(Plot& plot) const {
+void CurveLineChecks::fill(ReadCurve& plot) const {
     plot.initialConcentration = lines_.initial_concentration;
     plot.pointCount = static_cast<int>(lines_.points.size());
+    plot.point.assign(lines_.points.size(), ExperimentPoint{});
     for (int i = 0; i < plot.pointCount; ++i) {
         plot.point[i].time = lines_.points[i].time;
         plot.point[i].concentration[0] = lines_.points[i].concentration;

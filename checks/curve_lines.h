@@ -9,7 +9,7 @@
 #include "checks/line_reading.h"
 #include "checks/line_words.h"
 #include "checks/message_text.h"
-#include "problem/records.h"
+#include "problem/problem_curves.h"
 
 namespace input_checks {
 
@@ -27,7 +27,7 @@ struct CurveLines {
     int initial_line = 0;  // line of the initial concentration; 0 where there is none
     bool initial_not_a_number = false;
     double initial_concentration = 0;
-    std::vector<PointLine> points;  // at most POINTS, in file order
+    std::vector<PointLine> points;  // in file order
 };
 
 class CurveLineChecks {
@@ -36,12 +36,10 @@ class CurveLineChecks {
 
     // The next physical line of the file; cut: LINE_KEEP characters of it were kept.
     void line(const std::string& text, bool cut);
-    // After the last line: the lines beyond the last point slot.
-    void finish();
 
     const CurveLines& lines() const { return lines_; }
     // The records as the curve reader fills them from the same lines, into a zeroed slot.
-    void fill(Plot& plot) const;
+    void fill(ReadCurve& plot) const;
 
   private:
     void initial(const std::string& text, int lineNumber);
@@ -51,9 +49,6 @@ class CurveLineChecks {
     CurveLines lines_;
     int physical_ = 0;
     int dataLines_ = 0;
-    long long extraLines_ = 0;
-    int firstExtraLine_ = 0;
-    int lastExtraLine_ = 0;
 };
 
 }  // namespace input_checks

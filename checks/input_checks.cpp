@@ -94,7 +94,7 @@ void report_unopened_curve(Opened opened, const std::string& parameterFile, cons
 }
 
 void check_curve_file(const std::string& parameterFile, const PlotLine& entry, int curve,
-                      const Plot& plot, int sampled, const CurveFit& fit,
+                      const ReadCurve& plot, int sampled, const CurveFit& fit,
                       FileWarnings& parameterOut, std::vector<Warning>& warnings) {
     std::ifstream file;
     const Opened opened = open_regular(file, entry.name);
@@ -108,13 +108,13 @@ void check_curve_file(const std::string& parameterFile, const PlotLine& entry, i
     bool cut = false;
     while (read_line(file, line, cut))
         lines.line(line, cut);
-    lines.finish();
     check_curve(lines.lines(), plot, sampled, fit, out);
     out.finish(warnings);
 }
 
-void check_all(const std::string& parameterFile, const ConstantSet& constants, const PlotSet& plots,
-               const FitFacts& fit, std::vector<Warning>& warnings) {
+void check_all(const std::string& parameterFile, const ConstantSet& constants,
+               const std::vector<ReadCurve>& plots, const FitFacts& fit,
+               std::vector<Warning>& warnings) {
     FileWarnings parameterOut(parameterFile);
     std::ifstream file;
     const Opened opened = open_regular(file, parameterFile);
@@ -135,10 +135,9 @@ void check_all(const std::string& parameterFile, const ConstantSet& constants, c
     parameters.finish(constants);
 
     std::vector<Warning> curveWarnings;
-    const int curves = std::min(std::clamp(plots.plotCount, 0, PLOTS),
-                                static_cast<int>(parameters.plots().size()));
+    const int curves = static_cast<int>(std::min(plots.size(), parameters.plots().size()));
     for (int p = 0; p < curves; ++p) {
-        const Plot& plot = plots.plot[p];
+        const ReadCurve& plot = plots[p];
         const CurveFit curve_fit{
             fit.simulated != nullptr && p < static_cast<int>(fit.simulated->size())
                 ? &(*fit.simulated)[p]
@@ -155,7 +154,8 @@ void check_all(const std::string& parameterFile, const ConstantSet& constants, c
 }  // namespace
 
 void check_input(const std::string& parameterFile, const ConstantSet& constants,
-                 const PlotSet& plots, const FitFacts& fit, std::vector<Warning>& warnings) {
+                 const std::vector<ReadCurve>& plots, const FitFacts& fit,
+                 std::vector<Warning>& warnings) {
     try {
         check_all(parameterFile, constants, plots, fit, warnings);
     } catch (const std::exception& e) {

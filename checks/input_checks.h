@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "checks/warning.h"
-#include "problem/records.h"
+#include "problem/problem_curves.h"
 
 // Reads the parameter file and every curve file it names again, line by line (so that each
 // warning can name its file and line), and appends a warning for every trap found.
@@ -26,4 +26,5 @@ struct FitFacts {
 };
 
 void check_input(const std::string& parameterFile, const ConstantSet& constants,
-                 const PlotSet& plots, const FitFacts& fit, std::vector<Warning>& warnings);
+                 const std::vector<ReadCurve>& plots, const FitFacts& fit,
+                 std::vector<Warning>& warnings);

@@ -219,14 +219,6 @@ void ParameterLineChecks::plot_line(LineWords& words, const std::string& text, i
     ++plotLines_;
     std::string name;
     const bool named = words.word(name);
-    if (plotLines_ > PLOTS) {
-        out_.line(lineNumber, "plot beyond", "too_many_curves",
-                  quoted(text) + " is plot line " + std::to_string(plotLines_) +
-                      ": only the first " + std::to_string(PLOTS) +
-                      " curves are read, so this one is not. A fit takes at most " +
-                      std::to_string(PLOTS) + " curves.");
-        return;
-    }
     plots_.push_back(PlotLine{named ? name : std::string(), lineNumber});
     if (!named) {
         out_.always(lineNumber, "plot_line",

@@ -14,7 +14,7 @@
 
 namespace input_checks {
 
-// A plot line whose curve the reader reads (the first PLOTS of them).
+// A plot line, whose curve the reader reads.
 struct PlotLine {
     std::string name;  // as the reader takes it; empty where the line names none
     int line;

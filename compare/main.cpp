@@ -135,7 +135,7 @@ bool read_compared_problem(const std::string& file, std::vector<MeasuredCurve>& 
     ReadProblem problem;
     read_problem(file, problem);
     if (!problem.reading.opened) return false;
-    curves = measured_curves(*problem.plots, problem.reading.plot_names);
+    curves = measured_curves(problem.curves, problem.reading.plot_names);
     ranges = constant_ranges(problem.constants);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "experiment/mechanism_curves.h"
 #include "model/mechanism_law.h"
@@ -53,12 +54,20 @@ Model curves_model(const Law& law, const std::vector<MeasuredCurve>& curves,
     return model;
 }
 
+std::string group_label(const CurveRecord* record, const std::string& file, const std::string& by) {
+    const std::string label = record != nullptr ? record->group(by) : "";
+    if (!label.empty() || by != EACH_WELL) return label;
+    if (record == nullptr || record->well.empty()) return file;
+    return record->plate.empty() ? record->well : record->plate + " " + record->well;
+}
+
 Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
                        const ExperimentDescription* d, const ExperimentChoices& choices) {
     ObservationOptions options = choices.observation;
     const bool point_0 = choices.point_0 || observes_nuisances(options);
     std::vector<ModelCurve> model_curves;
     std::vector<std::string> groups;
+    std::unordered_map<std::string, int> group_of;
     bool every_enzyme = d != nullptr && !curves.empty(), any_signal = false, any_product = false;
     for (const MeasuredCurve& c : curves) {
         const CurveRecord* record = d != nullptr ? d->curve(c.file) : nullptr;
@@ -84,14 +93,15 @@ Model experiment_model(const Law& law, const std::vector<MeasuredCurve>& curves,
             any_signal = any_signal || record->signal.has_value();
         }
         if (!choices.by.empty()) {
-            const std::string label = record != nullptr ? record->group(choices.by) : "";
+            const std::string label = group_label(record, c.file, choices.by);
             if (label.empty())
                 throw formats::InputError(c.file + ": no label '" + choices.by +
                                           "' in the experiment's description: --by takes a "
                                           "label column every curve has");
-            auto at = std::find(groups.begin(), groups.end(), label);
-            if (at == groups.end()) at = groups.insert(groups.end(), label);
-            m.group = static_cast<int>(at - groups.begin());
+            // Looked up by name, not searched: a screen has as many groups as wells.
+            const auto [at, added] = group_of.emplace(label, static_cast<int>(groups.size()));
+            if (added) groups.push_back(label);
+            m.group = at->second;
         }
         model_curves.push_back(std::move(m));
     }

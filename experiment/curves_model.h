@@ -24,6 +24,14 @@ struct ExperimentChoices {
     bool every_point = false;
 };
 
+// The grouping that makes every well a group of its own (`--by well`): a screen's fit per well.
+constexpr const char* EACH_WELL = "well";
+
+// A curve's group under `by`: its label in that column; under EACH_WELL (where no label column
+// is so named) its well, after its plate where it has one ("p2 A1"), else its curve file.
+// Empty where the curve has no such label.
+std::string group_label(const CurveRecord* record, const std::string& file, const std::string& by);
+
 // Whether the choices fit a constant of the observation (S0, baseline, t0): point 0, where
 // it is a sample, is then compared too.
 bool observes_nuisances(const ObservationOptions& options);

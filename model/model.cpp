@@ -61,6 +61,12 @@ Model make_model(const Law& law, std::vector<ModelCurve> curves, std::vector<std
     // A mechanism's rates are written out: no constant of it is kcat or a ratio to Km.
     if (law.form == LawForm::MECHANISM) m.options.kcat = m.options.specificity = false;
     const int n_curves = static_cast<int>(m.curves.size());
+    // Each group's curves listed once, so that a part is cut out in proportion to its curves,
+    // not to the experiment's (a screen has a group per well).
+    m.group_curves.assign(m.groups.size(), {});
+    for (int c = 0; c < n_curves; ++c)
+        if (m.curves[c].group >= 0 && m.curves[c].group < static_cast<int>(m.groups.size()))
+            m.group_curves[m.curves[c].group].push_back(c);
     m.s0_parameter.assign(n_curves, -1);
     m.baseline_parameter.assign(n_curves, -1);
     auto add = [&m](Parameter p) {
@@ -123,11 +129,10 @@ ModelPart group_part(const Model& m, int group) {
     ModelPart part;
     std::vector<ModelCurve> curves;
     std::vector<int> curve_of;
-    for (std::size_t c = 0; c < m.curves.size(); ++c) {
-        if (m.curves[c].group != group) continue;
+    for (int c : m.group_curves[group]) {
         curves.push_back(m.curves[c]);
         curves.back().group = 0;
-        curve_of.push_back(static_cast<int>(c));
+        curve_of.push_back(c);
     }
     part.model = make_model(m.law, std::move(curves), {m.groups[group]}, m.options);
     const Model& p = part.model;

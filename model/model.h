@@ -103,6 +103,7 @@ struct Model {
     std::vector<Parameter> parameters;
     std::vector<std::vector<int>> law_parameters;       // [group][j]
     std::vector<int> s0_parameter, baseline_parameter;  // per curve; -1 where not fitted
+    std::vector<std::vector<int>> group_curves;         // [group]: its curves, in order
     int dead_time_parameter = -1, factor_parameter = -1;
     // A dead time was asked for but is held at 0: with each S0 fitted it only renames S0
     // (see experiment_model).

@@ -20,11 +20,10 @@
 
 #include "analysis/rate_curves.h"
 #include "analysis/rates_conversion.h"
+#include "experiment/curves_model.h"
 #include "outputs/gnuplot_process.h"
 #include "outputs/pending_files.h"
-#include "problem/parameter_file.h"
-#include "problem/records.h"
-#include "problem/verbose.h"
+#include "problem/problem_curves.h"
 #include "rates/rates_figure.h"
 #include "rates/rates_json.h"
 #include "rates/rates_options.h"
@@ -51,28 +50,15 @@ bool readable_file(const std::string& path) {
            access(path.c_str(), R_OK) == 0;
 }
 
-// The problem as the fit programs' readers read it, silently: every curve with every point.
+// The problem as the companions read it: every curve with every point.
 // The rates take every read, so the fit programs' engine need not say which it compares.
-bool read_problem(const std::string& file, std::vector<MeasuredCurve>& curves) {
-    verbose = false;
-    RunSettings settings{};
-    ConstantSet constants{};
-    auto plots = std::make_unique<PlotSet>(PlotSet::Silent{});
-    ParameterFileReading reading;
-    read_parameter_file(file, settings, constants, *plots, &reading);
-    if (!reading.opened) return false;
-    for (int p = 0; p < plots->plotCount; ++p) {
-        const Plot& plot = plots->plot[p];
-        MeasuredCurve c;
-        if (p < static_cast<int>(reading.plot_names.size())) c.file = reading.plot_names[p];
-        c.s0 = plot.initialConcentration;
-        for (int i = 0; i < plot.pointCount; ++i) {
-            c.time.push_back(plot.point[i].time);
-            c.value.push_back(plot.point[i].concentration[0]);
-            c.compared.push_back(true);
-        }
-        curves.push_back(std::move(c));
-    }
+bool read_rates_problem(const std::string& file, std::vector<MeasuredCurve>& curves) {
+    ReadProblem problem;
+    read_problem(file, problem);
+    if (!problem.reading.opened) return false;
+    curves = measured_curves(problem.curves, problem.reading.plot_names);
+    for (MeasuredCurve& c : curves)
+        c.compared.assign(c.time.size(), true);
     return true;
 }
 
@@ -172,7 +158,7 @@ int main(int argc, char** argv) {
     // gnuplot starts while the rates are taken.
     FigureRenderer rates_renderer, curves_renderer;
     std::vector<MeasuredCurve> measured;
-    if (!read_problem(options.parameter_file, measured)) return fail(2, unreadable);
+    if (!read_rates_problem(options.parameter_file, measured)) return fail(2, unreadable);
 
     RatesReport report;
     report.program = PROGRAM;
@@ -183,7 +169,8 @@ int main(int argc, char** argv) {
     std::optional<ExperimentDescription> experiment;
     try {
         experiment = experiment_beside(options.parameter_file);
-        if (!experiment && !options.by.empty())
+        // Each well its own group needs no description: a curve is then its file.
+        if (!experiment && !options.by.empty() && options.by != EACH_WELL)
             return fail(2, "--by needs the experiment's description " +
                                std::string(EXPERIMENT_FILE) +
                                ", which velkor-import writes beside the parameter file");

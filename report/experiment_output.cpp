@@ -190,8 +190,8 @@ json experiment_json(const Analysis& r) {
         for (const auto& [name, c] : group_constants(r, static_cast<int>(grp)))
             constants[key_of(name)] = constant_json(*c);
         json curves = json::array();
-        for (const ModelCurve& c : m.curves)
-            if (c.group == static_cast<int>(grp)) curves.push_back(c.name);
+        for (int k : m.group_curves[grp])
+            curves.push_back(m.curves[k].name);
         groups.push_back({{"name", m.groups[grp]}, {"curves", curves}, {"constants", constants}});
     }
     j["groups"] = groups;

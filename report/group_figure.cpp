@@ -141,8 +141,7 @@ bool write_group_figure(const Analysis& r, const std::string& prefix, const std:
              << "\n    plot \\\n";
         std::size_t drawn = 0;
         std::string elements;
-        for (int c = 0; c < static_cast<int>(m.curves.size()); ++c) {
-            if (m.curves[c].group != static_cast<int>(g)) continue;
+        for (int c : m.group_curves[g]) {
             const std::string colour = COLOURS[drawn++ % COLOUR_COUNT];
             elements += std::string(elements.empty() ? "" : ", \\\n") + "        $points" +
                         std::to_string(c + 1) + " with points pt 7 ps 0.4 lc rgb '" + colour +

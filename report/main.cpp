@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outputs/gnuplot_process.h"
@@ -29,6 +30,8 @@
 #include "report/law_json.h"
 #include "report/report_options.h"
 #include "report/report_run.h"
+#include "report/screen_figure.h"
+#include "report/screen_report.h"
 #include "report/summary.h"
 #include "report/table_output.h"
 #include "statistics/parallel.h"
@@ -57,6 +60,23 @@ int bad_command_line(const std::string& reason) {
     return 2;
 }
 
+// The groups of the answer for the summary picture, each with its curves' wells.
+std::vector<SummaryGroup> summary_groups(const Analysis& report) {
+    std::vector<SummaryGroup> groups;
+    const Model& m = report.experiment_model;
+    for (std::size_t g = 0; g < report.answer.groups.size(); ++g) {
+        SummaryGroup s;
+        s.constants = report.answer.groups[g].constants;
+        if (g < m.group_curves.size() && report.experiment)
+            for (int c : m.group_curves[g]) {
+                const CurveRecord* record = report.experiment->curve(m.curves[c].name);
+                if (record != nullptr) s.wells.push_back({record->plate, record->well});
+            }
+        groups.push_back(std::move(s));
+    }
+    return groups;
+}
+
 // PREFIX.json, .tsv and .gp, all or none; the reason of a failure on standard error.
 // `enzymeml`: the document for PREFIX.enzymeml.json, none when empty.
 bool write_outputs(const Analysis& report, const FigureLayout& layout, const std::string& prefix,
@@ -65,7 +85,10 @@ bool write_outputs(const Analysis& report, const FigureLayout& layout, const std
     std::vector<std::string> names = {prefix + ".json", prefix + ".tsv", prefix + ".constants.tsv",
                                       prefix + ".gp"};
     if (!enzymeml.empty()) names.push_back(prefix + ".enzymeml.json");
-    if (draws_groups(report)) names.push_back(prefix + ".groups.gp");
+    if (draws_groups(report)) {
+        names.push_back(prefix + ".groups.gp");
+        names.push_back(prefix + ".summary.gp");
+    }
     const int count = static_cast<int>(names.size());
     std::vector<std::string> paths;
     for (const std::string& name : names)
@@ -77,6 +100,14 @@ bool write_outputs(const Analysis& report, const FigureLayout& layout, const std
     for (int i = 4; i < count; ++i) {
         if (names[i] == prefix + ".groups.gp") {
             written.push_back(write_group_figure(report, prefix, paths[i]));
+            continue;
+        }
+        if (names[i] == prefix + ".summary.gp") {
+            written.push_back(write_summary_figure(
+                summary_groups(report),
+                report.program + ": " + report.parameter_file + ", " +
+                    std::to_string(report.answer.groups.size()) + " groups by " + report.choices.by,
+                prefix, paths[i]));
             continue;
         }
         std::ofstream out(paths[i], std::ios::binary);
@@ -174,6 +205,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.by == EACH_WELL) {
+        if (!read_report_problem(options, argv[0], problem, error)) return nothing_to_fit(error);
+        // A screen needs only the curves as the analysis takes them: the records go.
+        std::vector<ReadCurve>().swap(problem.read.curves);
+        const int status =
+            report_screen(options, std::move(problem.input), context.threads, PROGRAM);
+        if (status != 0 || !options.pictures) return status;
+        FigureRenderer renderer;
+        render({{renderer, options.prefix + ".summary.gp", options.prefix + ".summary",
+                 "the groups' constants: their distributions and the plates' maps"}});
+        return 0;
+    }
+
     FigureRenderer renderer;  // gnuplot starts while the fit runs
     if (!read_report_problem(options, argv[0], problem, error)) return nothing_to_fit(error);
     std::optional<const Analysis> analysed;
@@ -197,11 +241,14 @@ int main(int argc, char** argv) {
     print_summary(report);
     std::vector<Drawing> pictures = {
         {renderer, options.prefix + ".gp", options.prefix, described(layout)}};
-    std::optional<FigureRenderer> groups;
+    std::optional<FigureRenderer> groups, summary;
     if (draws_groups(report)) {
         groups.emplace();
         pictures.push_back({*groups, options.prefix + ".groups.gp", options.prefix + ".groups",
                             "the experiment's fit, one panel per " + report.choices.by});
+        summary.emplace();
+        pictures.push_back({*summary, options.prefix + ".summary.gp", options.prefix + ".summary",
+                            "the groups' constants: their distributions and the plates' maps"});
     }
     render(pictures);
     return 0;

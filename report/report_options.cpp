@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "experiment/curves_model.h"
 #include "options/strict_command_line.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool known_picture(const std::string& name) {
 std::string experiment_options_given(const StrictCommandLine& line) {
     std::vector<std::string> given;
     for (const char* name : {"fit-s0", "baseline", "dead-time", "fit-factor", "by", "enzymeml",
-                             "picture", "mechanism"})
+                             "picture", "mechanism", "pictures"})
         if (line.given(name)) given.push_back(std::string("--") + name);
     std::string text;
     for (std::size_t k = 0; k < given.size(); ++k)
@@ -48,6 +49,7 @@ ReportOptions read_report_options(int argc, char** argv) {
     line.flag("calibration-exact");
     line.value("by");
     line.value("mechanism");
+    line.flag("pictures");
     add_point_options(line);
     ReportOptions options;
     if (!line.parse(argc, argv, options.error)) return options;
@@ -68,6 +70,9 @@ ReportOptions read_report_options(int argc, char** argv) {
     options.calibration_exact = line.given("calibration-exact");
     options.by = line.value_of("by");
     options.mechanism = line.value_of("mechanism");
+    options.pictures = line.given("pictures");
+    // A screen writes its tables as it goes, and the whole report's files not at all.
+    const bool screen = options.by == EACH_WELL;
     if (line.given("mechanism") && options.mechanism.empty())
         options.error = "option --mechanism needs a mechanism file, or a shipped one's name";
     else if (line.given("by") && options.by.empty())
@@ -81,6 +86,12 @@ ReportOptions read_report_options(int argc, char** argv) {
     else if (options.free_only && !experiment_options_given(line).empty())
         options.error = "option --free-only fits the law's constants on the curves as written: " +
                         experiment_options_given(line) + " belong to the full report";
+    else if (options.pictures && !screen)
+        options.error = "option --pictures belongs to --by well: the other reports always draw";
+    else if (screen && (line.given("enzymeml") || line.given("picture")))
+        options.error =
+            "option --by well writes a screen's tables, not the whole report's "
+            "files: --enzymeml and --picture belong to the other reports";
     else if (!known_picture(options.picture))
         options.error = "option --picture takes auto, overlay, panels or normalised, not '" +
                         options.picture + "'";
@@ -111,6 +122,9 @@ void print_report_usage(const char* program, std::ostream& out) {
         "  --calibration-exact take the calibration from standards and the measured blank as",
         "                      exact: the intervals leave out their uncertainty",
         "  --by COLUMN         the law's constants per value of this label column (variant)",
+        "  --by well           a screen: each well fitted on its own, written as it goes to",
+        "                      PREFIX.groups.tsv and PREFIX.groups.jsonl",
+        "  --pictures          with --by well: the summary picture PREFIX.summary.svg, .png",
         "  --mechanism M       the experiment's fit by mechanism M: a file, or a shipped one's",
         "                      name (competitive, full_scheme, ...); docs/09-mechanisms.md",
         "  --free-only         fit every constant and write PREFIX.json only: no picture",

@@ -22,6 +22,7 @@ struct ReportOptions {
     std::string by;         // a label column of the experiment's description: constants per group
     PointChoices points;    // --window, --first, --exclude, --max-signal
     std::string mechanism;  // --mechanism: a mechanism file, or a shipped one's name
+    bool pictures = false;  // --pictures: a screen's (--by well) summary picture
     std::string error;      // one line when the command line cannot be used
 };
 

@@ -33,7 +33,8 @@ bool read_experiment_beside(const ReportOptions& options, AnalysisInput& in, std
         (std::filesystem::path(options.parameter_file).parent_path() / EXPERIMENT_FILE).string();
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        if (!options.by.empty() || options.fit_factor) {
+        // Each well its own group needs no description: a curve is then its file.
+        if ((!options.by.empty() && options.by != EACH_WELL) || options.fit_factor) {
             error = "--by and --fit-factor need the experiment's description " + path +
                     ", which velkor-import writes beside the parameter file";
             return false;
@@ -70,7 +71,7 @@ bool read_report_problem(const ReportOptions& options, const std::string& progra
     in.time_unit = options.time_unit;
     in.conc_unit = options.conc_unit;
     in.ranges = constant_ranges(p.read.constants);
-    in.curves = measured_curves(*p.read.plots, p.read.reading.plot_names);
+    in.curves = measured_curves(p.read.curves, p.read.reading.plot_names);
     in.plot_lines = static_cast<int>(p.read.reading.plot_names.size());
     in.points = options.points;
     in.calibration_exact = options.calibration_exact;
@@ -95,11 +96,15 @@ bool read_report_problem(const ReportOptions& options, const std::string& progra
 
 Analysis analyse_report(ReportProblem& p, const AnalysisContext& context) {
     AnalysisHooks hooks;
-    hooks.program_fit = [&p]() { return reproduce_fit(p.read.constants, *p.read.plots); };
+    // The fit program's engine is asked only within its limits, in its own records.
+    hooks.program_fit = [&p]() {
+        const std::unique_ptr<PlotSet> plots = plot_set(p.read);
+        return reproduce_fit(p.read.constants, *plots);
+    };
     hooks.input_checks = [&p](const TailFacts& tails, const std::vector<int>& sampled) {
         std::vector<Warning> warnings;
         const FitFacts facts{sampled.data(), &tails.simulated, tails.residual_sd, tails.misfit};
-        check_input(p.input.parameter_file, p.read.constants, *p.read.plots, facts, warnings);
+        check_input(p.input.parameter_file, p.read.constants, p.read.curves, facts, warnings);
         return warnings;
     };
     return analyse(p.input, hooks, context);
@@ -111,6 +116,6 @@ Analysis analyse_free_fit(ReportProblem& p, const AnalysisContext& context) {
         every_point.push_back(static_cast<int>(c.time.size()));
     AnalysisInput in = p.input;
     const FitFacts facts{every_point.data(), nullptr, 0.0, {}};
-    check_input(in.parameter_file, p.read.constants, *p.read.plots, facts, in.warnings);
+    check_input(in.parameter_file, p.read.constants, p.read.curves, facts, in.warnings);
     return analyse_free_only(in, false, context);
 }

@@ -197,8 +197,8 @@ Elimination eliminate_all(const Model& m, const Linearisation& at,
         std::vector<MatrixXd> group_rows;
         std::vector<int> group_constants;
         Index width = 1;
-        for (std::size_t c = 0; c < m.curves.size(); ++c) {
-            if (m.curves[c].group != g) continue;
+        // Each group's own curves, not every curve for each group: a screen has thousands.
+        for (const int c : m.group_curves[g]) {
             const CurveResiduals& curve = at.curves[c];
             const std::vector<Columns> levels = {at_level(m, curve, Level::CURVE),
                                                  at_level(m, curve, Level::GROUP),

@@ -135,7 +135,10 @@ struct Fitter {
     std::vector<Eigen::MatrixXd> shared_rows;
     std::vector<int> shared;
 
-    Fitter(const Model& model, ModelFit& f, double level_) : m(model), fit(f), level(level_) {
+    int bits = EXACT_BITS;  // of the profile intervals' ends
+
+    Fitter(const Model& model, ModelFit& f, double level_, int bits_)
+        : m(model), fit(f), level(level_), bits(bits_) {
         if (m.groups.size() > 1) shared_rows = shared_rows_of_groups(m, fit.optimum.at, shared);
     }
 
@@ -236,7 +239,7 @@ struct Fitter {
         ModelProfile profile(*s.model, s.x, s.free, s.slopes, s.j);
         r.interval = profile_interval(
             rss_of(profile, s.offset), r.value, fit.sum_of_squares, fit.n, fit.k, r.standard_error,
-            EXACT_BITS, limits_of(s.model->parameters[s.j], r.value, r.standard_error));
+            bits, limits_of(s.model->parameters[s.j], r.value, r.standard_error));
         const Classified c = classify(r.interval);
         r.estimate = c.estimate;
         r.low = c.low;
@@ -391,7 +394,7 @@ ModelFit fit_model(const Model& m, const FitRequest& request) {
     fit.covariance = fit_covariance(m, fit.optimum.at, fit.optimum.free, fit.sum_of_squares / dof);
     const boost::math::fisher_f f(1.0, dof);
     const double level = fit.sum_of_squares * (1.0 + boost::math::quantile(f, CONFIDENCE) / dof);
-    const Fitter fitter(m, fit, level);
+    const Fitter fitter(m, fit, level, request.interval_bits);
     fit.constants.resize(m.size());
     const int groups = static_cast<int>(m.groups.size());
     fit.specificity.resize(groups);

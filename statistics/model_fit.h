@@ -27,6 +27,7 @@
 #include "statistics/levenberg_marquardt.h"
 #include "statistics/profile_interval.h"
 #include "statistics/residual_runs.h"
+#include "statistics/tolerances.h"
 
 // What the data say of one constant.
 enum class Estimate {
@@ -77,6 +78,7 @@ struct FitRequest {
     FreeConstants free;                       // empty: every constant
     bool intervals = true;                    // profile intervals (else standard errors only)
     int threads = 1;                          // the budget of threads (statistics/parallel.h)
+    int interval_bits = EXACT_BITS;           // the profile intervals' ends resolved to these
 };
 
 ModelFit fit_model(const Model& model, const FitRequest& request);

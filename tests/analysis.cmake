@@ -19,3 +19,13 @@ set_tests_properties(run.free-fit-minimum PROPERTIES TIMEOUT 120)
 # and a refit on curves shifted by hand.
 velkor_test(conversion_uncertainty_test SOURCES analysis/conversion_uncertainty_test.cpp
             LIBS analysis)
+
+# A screen of 20,000 wells: each curve reaches one group once, the work in proportion.
+velkor_test(screen_growth_test SOURCES analysis/screen_growth_test.cpp LIBS analysis)
+
+# A screen by well: each well's Km and kcat the optimum of an independent fit of that well, the
+# table and the lines alike, and whole lines left by a run that is killed.
+add_test(NAME run.screen
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/analysis/check_screen.py
+                 $<TARGET_FILE_DIR:velkor-report>)
+set_tests_properties(run.screen PROPERTIES TIMEOUT 120)

@@ -85,6 +85,17 @@ struct Problem {
     }
 };
 
+// The curves of the records as the companions' reader holds them.
+std::vector<ReadCurve> read_curves(const PlotSet& plots) {
+    std::vector<ReadCurve> curves(plots.plotCount);
+    for (int p = 0; p < plots.plotCount; ++p) {
+        curves[p].initialConcentration = plots.plot[p].initialConcentration;
+        curves[p].pointCount = plots.plot[p].pointCount;
+        curves[p].point.assign(plots.plot[p].point, plots.plot[p].point + plots.plot[p].pointCount);
+    }
+    return curves;
+}
+
 double dot(const std::vector<double>& a, const std::vector<double>& b) {
     double sum = 0.0;
     for (size_t i = 0; i < a.size(); ++i)
@@ -110,7 +121,7 @@ class ReportAnalysis : public ::testing::Test {
         in.program = "velkor";
         in.law = *law_with_id("michaelis_menten_law");
         in.ranges = constant_ranges(problem_->ranges);
-        in.curves = measured_curves(*problem_->plots, {});
+        in.curves = measured_curves(read_curves(*problem_->plots), {});
         in.plot_lines = CURVES;
         AnalysisHooks hooks;
         hooks.program_fit = [] { return reproduce_fit(problem_->ranges, *problem_->plots); };

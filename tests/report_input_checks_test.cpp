@@ -1,5 +1,5 @@
-// The warnings about the traps of the input format, on hostile inputs read by the fit
-// program's own readers and sampled by its own objective. Each expected warning is given by
+// The warnings about the traps of the input format, on hostile inputs read by the companions'
+// reader and sampled by the fit program's own objective. Each expected warning is given by
 // its file, its line and the pieces of its message that the rules of the formats decide.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "checks/input_checks.h"
 #include "checks/message_text.h"
 #include "checks/parameter_lines.h"
-#include "problem/parameter_file.h"
+#include "problem/problem_curves.h"
 #include "problem/verbose.h"
 #include "simulation/objective.h"
 #include "simulation/workspace.h"
@@ -51,7 +51,7 @@ std::string params_for(const std::vector<std::string>& curves) {
 }
 
 // S0 and POINTS points 5 apart, falling but staying above 0, the first `suffixed` of them with
-// a unit glued to the concentration, and `extra` data lines beyond the last slot.
+// a unit glued to the concentration, and `extra` data lines beyond the fit program's slots.
 std::string full_curve(int suffixed, int extra) {
     std::string text = "1\n";
     for (int i = 0; i < POINTS; ++i) {
@@ -173,12 +173,8 @@ std::vector<InputCase> cases() {
                       6,
                       {"This line and 21 more of this file, up to line 27, have the "
                        "same trouble as line 3"}});
-    capped.push_back(
-        {"big.txt",
-         POINTS + 2,
-         {"This data line and the 3 after it, up to line " + std::to_string(POINTS + 5),
-          "after the " + std::to_string(POINTS + 1) + "th", std::to_string(POINTS) + " points"}});
-    all.push_back({"a curve too long, with too many faulty lines",
+    // The companions read every point: the lines beyond the slots are no trouble of theirs.
+    all.push_back({"a curve longer than the slots, with too many faulty lines",
                    {{"params.txt", params_for({"big.txt"})}, {"big.txt", full_curve(25, 4)}},
                    capped});
     all.push_back({"a line of two million characters",
@@ -303,7 +299,6 @@ std::vector<InputCase> cases() {
     std::string manyPlots = CONSTS + "plot missing.txt\nplot sub\nplot\n";
     for (int i = 0; i < PLOTS; ++i)
         manyPlots += "plot c.txt\n";
-    const auto plot_line = [](int k) { return "is plot line " + std::to_string(PLOTS + k); };
     all.push_back(
         {"plot lines the reader cannot follow",
          {{"params.txt", manyPlots}, {"sub/", ""}, {"c.txt", CLEAN_CURVE}},
@@ -311,10 +306,7 @@ std::vector<InputCase> cases() {
            3,
            {"There is no curve file 'missing.txt' in the working folder", "curve 1 is empty"}},
           {"params.txt", 4, {"'sub' is a folder, not a curve file"}},
-          {"params.txt", 5, {"'plot' has no file name", "curve 3 stays empty"}},
-          {"params.txt", PLOTS + 3, {plot_line(1), "only the first " + std::to_string(PLOTS)}},
-          {"params.txt", PLOTS + 4, {plot_line(2)}},
-          {"params.txt", PLOTS + 5, {plot_line(3)}}}});
+          {"params.txt", 5, {"'plot' has no file name", "curve 3 stays empty"}}}});
     all.push_back(
         {"a curve file next to the parameter file, not in the working folder",
          {{"in/", ""}, {"in/params.txt", params_for({"c.txt"})}, {"in/c.txt", CLEAN_CURVE}},
@@ -336,9 +328,10 @@ std::string file_text(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The line checks read every file as its reader does: same records from the same text.
-void expect_same_reading(const std::string& parameterFile, const ConstantSet& constants,
-                         const PlotSet& plots) {
+// The line checks read every file as the companions' reader does: same records from the same
+// text, every curve and every point.
+void expect_same_reading(const std::string& parameterFile, const ReadProblem& problem) {
+    const ConstantSet& constants = problem.constants;
     input_checks::FileWarnings ignored(parameterFile);
     input_checks::ParameterLineChecks parameters(ignored);
     std::istringstream text(file_text(parameterFile));
@@ -350,16 +343,15 @@ void expect_same_reading(const std::string& parameterFile, const ConstantSet& co
         EXPECT_EQ(parameters.ranges().constant_min[j], constants.constant_min[j]) << j;
         EXPECT_EQ(parameters.ranges().constant_max[j], constants.constant_max[j]) << j;
     }
-    const int curves = std::min<int>(plots.plotCount, parameters.plots().size());
-    for (int p = 0; p < curves; ++p) {
+    ASSERT_EQ(problem.curves.size(), parameters.plots().size());
+    for (std::size_t p = 0; p < problem.curves.size(); ++p) {
         input_checks::CurveLineChecks lines(ignored);
         std::istringstream curve(file_text(parameters.plots()[p].name));
         while (input_checks::read_line(curve, line, cut))
             lines.line(line, cut);
-        auto mine = std::make_unique<Plot>();
-        *mine = Plot{};
+        auto mine = std::make_unique<ReadCurve>();
         lines.fill(*mine);
-        const Plot& read = plots.plot[p];
+        const ReadCurve& read = problem.curves[p];
         ASSERT_EQ(mine->pointCount, read.pointCount) << "curve " << p;
         EXPECT_EQ(mine->initialConcentration, read.initialConcentration) << "curve " << p;
         for (int i = 0; i < read.pointCount; ++i) {
@@ -380,22 +372,30 @@ TEST_F(InputChecksTest, WarnsAboutEveryTrapOfTheInput) {
         SCOPED_TRACE(c.what);
         enter_with(static_cast<int>(row), c.files);
 
-        ConstantSet constants{};
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        auto plots = std::make_unique<PlotSet>();
-        RunSettings settings{};
-        read_parameter_file(c.parameterFile, settings, constants, *plots);
-        load_workspace(&constants, plots.get());
+        ReadProblem problem;
+        read_problem(c.parameterFile, problem);
+        const std::unique_ptr<PlotSet> plots = plot_set(problem);
+        load_workspace(&problem.constants, plots.get());
         const double x[1] = {1.0};
         sum_of_squares_at(x);
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
+        // The engine's count where its slots hold the whole curve; else, as the report has it
+        // beyond the fit program, every point.
+        std::vector<int> sampled;
+        for (std::size_t p = 0; p < problem.curves.size(); ++p) {
+            const bool held = p < static_cast<std::size_t>(plots->plotCount) &&
+                              plots->plot[p].pointCount == problem.curves[p].pointCount;
+            sampled.push_back(held ? fit_workspace.points_sampled[p]
+                                   : problem.curves[p].pointCount);
+        }
 
-        if (!c.files.empty()) expect_same_reading(c.parameterFile, constants, *plots);
+        if (!c.files.empty()) expect_same_reading(c.parameterFile, problem);
 
         std::vector<Warning> warnings;
-        check_input(c.parameterFile, constants, *plots, FitFacts{fit_workspace.points_sampled},
+        check_input(c.parameterFile, problem.constants, problem.curves, FitFacts{sampled.data()},
                     warnings);
         std::string got;
         for (const Warning& w : warnings)

@@ -56,20 +56,16 @@ print("\n".join(faults))
 sys.exit(1 if faults else 0)
 PY
 
-# Twenty curves more than a fit takes: the run goes on with the first 384, and each one left
-# out is named (three, then the rest in one line), and the parameter reader's own line comes
-# once, not per curve.
+# Twenty curves more than a plate: the companions have no limit of curves, so all 404 are read
+# and reported, and no reader's line about slots comes.
 { cat params.txt; for i in $(seq 1 20); do echo "plot a$i""_$((16 + 4 * i))_uM.txt"; done; } >more.txt
 run env PATH="$work/plate/no-gnuplot" "$bin/velkor-report" -f more.txt -o more --free-only
 expect_status 0
-[ "$(grep -c "Number of plots exceed PLOTS" stderr)" = 1 ] ||
-    fail "the reader's line about curves beyond the slots: $(grep -c . stderr) lines on stderr"
-python3 - <<'PY' || fail "the curves left out of more.txt are not all named"
+grep -q "exceed" stderr && fail "a reader's line about slots: $(head -n 2 stderr)"
+python3 - <<'PY' || fail "the report of more.txt does not hold its 404 curves"
 import json, sys
 r = json.load(open("more.json"))
-messages = [w["message"] for w in r["warnings"]]
-named = [m for m in messages if "only the first 384 curves are read" in m]
-rest = [m for m in messages if m.startswith("This line and 16 more of this file, up to line")]
-sys.exit(0 if len(named) == 3 and len(rest) == 1 and len(r["curves"]) == 384 else 1)
+sys.exit(0 if len(r["curves"]) == 404 and
+         not any("only the first" in w["message"] for w in r["warnings"]) else 1)
 PY
 exit $failed
