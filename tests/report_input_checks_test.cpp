@@ -193,11 +193,10 @@ std::vector<InputCase> cases() {
     all.push_back({"a curve of as many points as it holds",
                    {{"params.txt", params_for({"big.txt"})}, {"big.txt", full_curve(0, 0)}},
                    {}});
-    all.push_back({"one data line past the last slot",
+    // The companions read every point: one more than the plate holds is no trap.
+    all.push_back({"one data line past the plate's slots",
                    {{"params.txt", params_for({"big.txt"})}, {"big.txt", full_curve(0, 1)}},
-                   {{"big.txt",
-                     POINTS + 2,
-                     {"This data line comes after the " + std::to_string(POINTS + 1) + "th"}}}});
+                   {}});
     // Lines listed up to ten, the rest counted; a time off the grid by half the tolerance, and
     // by twice it (1e-6 steps).
     for (const int zeros : {10, 11}) {
@@ -234,15 +233,11 @@ std::vector<InputCase> cases() {
             files.push_back({names.back(), CLEAN_CURVE});
         }
         files.insert(files.begin(), {"params.txt", params_for(names)});
-        std::vector<Expected> said;
-        if (curves > PLOTS)
-            said.push_back({"params.txt",
-                            2 + curves,
-                            {"is plot line " + std::to_string(curves),
-                             "only the first " + std::to_string(PLOTS) + " curves are read"}});
-        all.push_back(
-            {curves > PLOTS ? "one curve more than are read" : "as many curves as are read", files,
-             said});
+        // The companions read every curve: one more than a plate holds is no trap.
+        all.push_back({curves > PLOTS ? "one curve more than a plate holds"
+                                      : "as many curves as a plate holds",
+                       files,
+                       {}});
     }
 
     all.push_back(
