@@ -785,14 +785,14 @@ STANDARDS = {
 }
 
 
-def standards_plate(spec):
+def standards_plate(plate):
     """The reader's table and the layout of a plate with standards."""
-    rng = random.Random(spec["seed"])
+    rng = random.Random(plate["seed"])
 
     def read(c):
-        return spec["a"] + spec["b"] * c + spec["q"] * c * c + rng.gauss(0.0, spec["noise"])
+        return plate["a"] + plate["b"] * c + plate["q"] * c * c + rng.gauss(0.0, plate["noise"])
 
-    times = spec["times"]
+    times = plate["times"]
     columns, layout = [], ["well,s0 (uM),enzyme (nM),measured,standard (uM)"]
     for k, s0 in enumerate(S0S):
         well = "A%d" % (k + 1)
@@ -800,7 +800,7 @@ def standards_plate(spec):
         columns.append((well, [read(p) for p in product]))
         layout.append("%s,%g,20,product," % (well, s0))
     columns.append(("B1", [read(0.0) for _ in times]))
-    for k, c in enumerate(spec["standards"]):
+    for k, c in enumerate(plate["standards"]):
         for row in "CD":
             well = "%s%d" % (row, k + 1)
             pipetted = c * (1.0 + rng.gauss(0.0, 0.01))
@@ -944,8 +944,8 @@ def main():
     write(out, "long-run.csv", long_run())
     write(out, "reread.csv", reread())
     # Round three. Standards that calibrate the signal, each with its layout.
-    for name, spec in STANDARDS.items():
-        data, layout = standards_plate(spec)
+    for name, plate in STANDARDS.items():
+        data, layout = standards_plate(plate)
         write(out, "standards-%s.csv" % name, data)
         write(out, "standards-%s-layout.csv" % name, layout)
     # Several plates in a folder, with one layout naming each well's plate, and one per plate.

@@ -59,7 +59,7 @@ std::string archive(const std::string& reactions, const std::string& rules = "")
     return testing_support::zip_of(
         {{"manifest.xml",
           "<omexManifest><content location=\"./experiment.xml\" "
-          "format=\"http://identifiers.org/combine.specifications/sbml\" master=\"true\"/>"
+          "format=\"http://identifiers.org/sbml\" master=\"true\"/>"
           "</omexManifest>"},
          {"experiment.xml", sbml}});
 }
