@@ -13,6 +13,7 @@
 #include "formats/enzymeml_archive.h"
 #include "formats/enzymeml_document.h"
 #include "formats/enzymeml_terms.h"
+#include "formats/json_fields.h"
 #include "formats/table_cells.h"
 #include "formats/text_encoding.h"
 #include "formats/units.h"
@@ -23,8 +24,11 @@
 
 namespace {
 
+using formats::field;
 using formats::InputError;
+using formats::list_at;
 using formats::printable;
+using formats::text_at;
 using nlohmann::json;
 
 // What the document says, whichever form it came in.
@@ -53,27 +57,6 @@ struct Draft {
 };
 
 // ---- EnzymeML v2 ----
-
-const json* field(const json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-const json& list_at(const json& object, const char* key, const std::string& where) {
-    static const json EMPTY = json::array();
-    const json* value = field(object, key);
-    if (!value) return EMPTY;
-    if (!value->is_array()) throw InputError(where + "." + key + ": expected a list");
-    return *value;
-}
-
-std::string text_at(const json& object, const char* key, const std::string& where) {
-    const json* value = field(object, key);
-    if (!value) return "";
-    if (!value->is_string()) throw InputError(where + "." + key + ": expected a string");
-    return *value;
-}
 
 std::optional<double> number_at(const json& object, const char* key, const std::string& where) {
     const json* value = field(object, key);
